@@ -6,4 +6,58 @@ namespace keyfold::facility_texts {
 
 std::string os_error(int error_number) { return std::system_category().message(error_number); }
 
+// ---- Base64 decoder ---------------------------------------------------------------------
+
+std::string base64_invalid_length(std::size_t length) {
+  return "Invalid Base64: the length " + std::to_string(length) + " is not a multiple of 4.";
+}
+
+std::string base64_invalid_character(std::size_t position) {
+  return "Invalid Base64 character at position " + std::to_string(position) +
+         "; expected A-Z, a-z, 0-9, + or /.";
+}
+
+std::string base64_misplaced_padding(std::size_t position) {
+  return "Invalid Base64 padding at position " + std::to_string(position) + "; \"=\" may only end the text.";
+}
+
+std::string base64_nonzero_trailing_bits(std::size_t position) {
+  return "Invalid Base64 ending at position " + std::to_string(position) + ": the unused bits are not zero.";
+}
+
+// ---- integer parser ---------------------------------------------------------------------
+
+std::string integer_invalid_character(std::size_t position) {
+  return "Invalid integer: unexpected character at position " + std::to_string(position) +
+         "; expected a decimal digit.";
+}
+
+// ---- CSV reader -------------------------------------------------------------------------
+
+std::string csv_field_count_mismatch(std::uint64_t line, std::size_t found, std::size_t expected) {
+  return "CSV record on line " + std::to_string(line) + " has " + std::to_string(found) + " field" +
+         (found == 1 ? "" : "s") + "; the header has " + std::to_string(expected) + ".";
+}
+
+std::string csv_invalid_utf8(std::uint64_t line, std::size_t field) {
+  return "CSV record on line " + std::to_string(line) + ": field " + std::to_string(field) +
+         " is not valid UTF-8.";
+}
+
+std::string csv_unclosed_quote(std::uint64_t line) {
+  return "CSV record on line " + std::to_string(line) + ": a quoted field is not closed before the end of the file.";
+}
+
+std::string csv_text_after_closing_quote(std::uint64_t line, std::size_t field) {
+  return "CSV record on line " + std::to_string(line) + ": field " + std::to_string(field) +
+         " has text after its closing quote; expected a comma or a line end.";
+}
+
+// ---- ZIP writer -------------------------------------------------------------------------
+
+std::string zip_entry_too_large(std::string_view name) {
+  return "ZIP entry " + std::string(name) +
+         " is too large: entries of 4294967295 bytes or more need large-file mode, which is not used.";
+}
+
 }  // namespace keyfold::facility_texts
