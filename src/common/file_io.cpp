@@ -1,0 +1,144 @@
+#include "common/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/facility_texts.h"
+
+namespace keyfold {
+namespace {
+
+Error os_failure(int error_number) { return fail(facility_texts::os_error(error_number)); }
+
+// A file descriptor owned by one scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  // Closes now and answers the errno of a failed close, or 0.
+  int close_now() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes every byte, continuing after partial writes; answers 0 or the errno of the failure.
+int write_all(int fd, std::string_view bytes) {
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, at, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    at += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+int fsync_retrying(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Answers 0 when `info` describes a file that may be read whole, else the errno to report.
+int refusal_for(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return 0;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  return EINVAL;
+}
+
+Result<std::uint64_t> checked_size(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return os_failure(errno);
+  if (const int refused = refusal_for(info); refused != 0) return os_failure(refused);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
+
+Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (file.get() < 0) return os_failure(errno);
+  int failure = write_all(file.get(), bytes);
+  if (failure == 0) failure = fsync_retrying(file.get());
+  const int close_failure = file.close_now();
+  if (failure == 0) failure = close_failure;
+  if (failure != 0) {
+    ::unlink(path.c_str());
+    return os_failure(failure);
+  }
+  return success();
+}
+
+Status replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return os_failure(errno);
+  if (const int failure = write_all(file.get(), bytes); failure != 0) return os_failure(failure);
+  if (const int failure = file.close_now(); failure != 0) return os_failure(failure);
+  return success();
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& path) {
+  // Look before opening, so that opening a FIFO never blocks and a device is never opened;
+  // then look again at what was opened, in case the path changed in between.
+  KF_TRY(checked_size(path));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return os_failure(errno);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return os_failure(errno);
+  if (const int refused = refusal_for(info); refused != 0) return os_failure(refused);
+
+  std::string content;
+  content.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t filled = 0;
+  char probe[65536];
+  for (;;) {
+    // Fill the expected size directly; once full, read on into a small buffer in case the file
+    // grew, so that a file of the expected size is never copied.
+    const bool full = filled == content.size();
+    char* target = full ? probe : content.data() + filled;
+    const std::size_t room = full ? sizeof probe : content.size() - filled;
+    const ssize_t got = ::read(file.get(), target, room);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return os_failure(errno);
+    }
+    if (got == 0) break;
+    if (full) {
+      content.append(probe, static_cast<std::size_t>(got));
+      filled = content.size();
+    } else {
+      filled += static_cast<std::size_t>(got);
+    }
+  }
+  content.resize(filled);
+  return content;
+}
+
+Result<std::uint64_t> regular_file_size(const std::filesystem::path& path) { return checked_size(path); }
+
+Result<bool> file_has_contents(const std::filesystem::path& path, std::string_view bytes) {
+  KF_ASSIGN(const std::uint64_t size, checked_size(path));
+  if (size != bytes.size()) return false;
+  KF_ASSIGN(const std::string content, read_regular_file(path));
+  return content == bytes;
+}
+
+}  // namespace keyfold
