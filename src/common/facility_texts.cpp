@@ -60,4 +60,43 @@ std::string zip_entry_too_large(std::string_view name) {
          " is too large: entries of 4294967295 bytes or more need large-file mode, which is not used.";
 }
 
+// ---- command bridge -----------------------------------------------------------------------
+
+namespace {
+std::string quoted(std::string_view name) {
+  std::string text = "`";
+  text += name;
+  text += '`';
+  return text;
+}
+}  // namespace
+
+std::string command_not_found(std::string_view command) { return "Command " + quoted(command) + " not found."; }
+
+std::string command_state_not_registered(std::string_view command, std::string_view key) {
+  return "Command " + quoted(command) + " needs the state " + quoted(key) + ", which is not registered.";
+}
+
+std::string command_argument_missing(std::string_view command, std::string_view key) {
+  return "Command " + quoted(command) + " is missing the argument " + quoted(key) + ".";
+}
+
+std::string command_argument_invalid(std::string_view command, std::string_view key, std::string_view description) {
+  std::string text = "Invalid argument " + quoted(key) + " of command " + quoted(command) + ": ";
+  text += description;
+  return text;
+}
+
+std::string command_stopped(std::string_view command, std::string_view reason) {
+  std::string text = "Command " + quoted(command) + " stopped unexpectedly: ";
+  text += reason;
+  return text;
+}
+
+std::string command_task_not_started(std::string_view command, std::string_view reason) {
+  std::string text = "Command " + quoted(command) + " could not start: ";
+  text += reason;
+  return text;
+}
+
 }  // namespace keyfold::facility_texts

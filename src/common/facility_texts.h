@@ -46,4 +46,18 @@ std::string csv_text_after_closing_quote(std::uint64_t line, std::size_t field);
 std::string zip_entry_too_large(std::string_view name);
 inline constexpr std::string_view zip_compression_failed = "ZIP compression failed: not enough memory.";
 
+// ---- command bridge (the desktop's own rejections) ---------------------------------------
+// "Command `Load_data` not found."
+std::string command_not_found(std::string_view command);
+// "Command `load_data` needs the state `database`, which is not registered."
+std::string command_state_not_registered(std::string_view command, std::string_view key);
+// "Command `save_booking` is missing the argument `booking`."
+std::string command_argument_missing(std::string_view command, std::string_view key);
+// "Invalid argument `id` of command `pricing_delete`: " + the reader's description.
+std::string command_argument_invalid(std::string_view command, std::string_view key, std::string_view description);
+// "Command `load_data` stopped unexpectedly: " + reason.
+std::string command_stopped(std::string_view command, std::string_view reason);
+// "Command `export_pdf` could not start: " + the operating system's text.
+std::string command_task_not_started(std::string_view command, std::string_view reason);
+
 }  // namespace keyfold::facility_texts
