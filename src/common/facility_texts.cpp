@@ -99,4 +99,96 @@ std::string command_task_not_started(std::string_view command, std::string_view 
   return text;
 }
 
+// ---- UTF-8 check ------------------------------------------------------------------------
+
+std::string invalid_utf8(std::size_t byte_offset) {
+  return "Invalid UTF-8 sequence at byte offset " + std::to_string(byte_offset) + ".";
+}
+
+// ---- JSON reader ------------------------------------------------------------------------
+
+std::string json_at_position(std::string_view message, std::size_t line, std::size_t column) {
+  std::string out(message);
+  out += " at line ";
+  out += std::to_string(line);
+  out += " column ";
+  out += std::to_string(column);
+  return out;
+}
+
+std::string json_invalid_type(std::string_view found, std::string_view expected) {
+  std::string out = "invalid type: ";
+  out += found;
+  out += ", expected ";
+  out += expected;
+  return out;
+}
+
+std::string json_invalid_value(std::string_view found, std::string_view expected) {
+  std::string out = "invalid value: ";
+  out += found;
+  out += ", expected ";
+  out += expected;
+  return out;
+}
+
+std::string json_invalid_length(std::size_t length, std::string_view expected) {
+  std::string out = "invalid length ";
+  out += std::to_string(length);
+  out += ", expected ";
+  out += expected;
+  return out;
+}
+
+std::string json_missing_field(std::string_view key) {
+  std::string out = "missing field `";
+  out += key;
+  out += '`';
+  return out;
+}
+
+std::string json_duplicate_field(std::string_view key) {
+  std::string out = "duplicate field `";
+  out += key;
+  out += '`';
+  return out;
+}
+
+std::string json_unknown_field(std::string_view key, std::span<const std::string_view> keys) {
+  std::string out = "unknown field `";
+  out += key;
+  out += "`, expected one of ";
+  bool first = true;
+  for (const std::string_view k : keys) {
+    if (!first) out += ", ";
+    first = false;
+    out += '`';
+    out += k;
+    out += '`';
+  }
+  return out;
+}
+
+std::string json_found_boolean(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
+
+std::string json_found_integer(std::string_view digits) {
+  std::string out = "integer `";
+  out += digits;
+  out += '`';
+  return out;
+}
+
+std::string json_found_float(std::string_view number_text) {
+  std::string out = "floating point `";
+  out += number_text;
+  out += '`';
+  return out;
+}
+
+std::string json_found_string(std::string_view quoted_json_string) {
+  std::string out = "string ";
+  out += quoted_json_string;
+  return out;
+}
+
 }  // namespace keyfold::facility_texts

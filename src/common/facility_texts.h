@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,5 +60,58 @@ std::string command_argument_invalid(std::string_view command, std::string_view 
 std::string command_stopped(std::string_view command, std::string_view reason);
 // "Command `export_pdf` could not start: " + the operating system's text.
 std::string command_task_not_started(std::string_view command, std::string_view reason);
+
+// ---- UTF-8 check ------------------------------------------------------------------------
+// "Invalid UTF-8 sequence at byte offset 3."
+std::string invalid_utf8(std::size_t byte_offset);
+
+// ---- JSON reader ------------------------------------------------------------------------
+// Syntax failures, each followed by its position: "expected value at line 1 column 1".
+// Lines count from 1; a column counts the bytes of its line up to and including the byte in
+// question, so the end of the input stands at the column of the line's last byte (0 on an
+// empty line).
+inline constexpr std::string_view json_eof_value = "EOF while parsing a value";
+inline constexpr std::string_view json_eof_list = "EOF while parsing a list";
+inline constexpr std::string_view json_eof_object = "EOF while parsing an object";
+inline constexpr std::string_view json_eof_string = "EOF while parsing a string";
+inline constexpr std::string_view json_expected_value = "expected value";
+inline constexpr std::string_view json_expected_ident = "expected ident";
+inline constexpr std::string_view json_expected_colon = "expected `:`";
+inline constexpr std::string_view json_expected_list_comma_or_end = "expected `,` or `]`";
+inline constexpr std::string_view json_expected_object_comma_or_end = "expected `,` or `}`";
+inline constexpr std::string_view json_key_must_be_string = "key must be a string";
+inline constexpr std::string_view json_trailing_comma = "trailing comma";
+inline constexpr std::string_view json_invalid_number = "invalid number";
+inline constexpr std::string_view json_number_out_of_range = "number out of range";
+inline constexpr std::string_view json_control_character =
+    "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr std::string_view json_invalid_escape = "invalid escape";
+inline constexpr std::string_view json_invalid_code_point = "invalid unicode code point";
+inline constexpr std::string_view json_trailing_characters = "trailing characters";
+inline constexpr std::string_view json_recursion_limit = "recursion limit exceeded";
+inline constexpr std::string_view json_byte_order_mark = "byte order mark is not allowed";
+
+// "<message> at line 2 column 7"
+std::string json_at_position(std::string_view message, std::size_t line, std::size_t column);
+
+// The record readers' failures. `found` describes the offending JSON value (see below);
+// `expected` is the reader's expectation text ("i64", "a string", "struct Booking", ...).
+std::string json_invalid_type(std::string_view found, std::string_view expected);
+std::string json_invalid_value(std::string_view found, std::string_view expected);
+std::string json_invalid_length(std::size_t length, std::string_view expected);
+std::string json_missing_field(std::string_view key);
+std::string json_duplicate_field(std::string_view key);
+// "unknown field `phone`, expected one of `requestId`, `apartmentId`, ..."
+std::string json_unknown_field(std::string_view key, std::span<const std::string_view> keys);
+
+// How a found value is named: "null", "boolean `true`", "integer `5`", "floating point `2.0`",
+// "string \"2\"" (the string's content as a JSON string), "map", "sequence".
+inline constexpr std::string_view json_found_null = "null";
+inline constexpr std::string_view json_found_map = "map";
+inline constexpr std::string_view json_found_sequence = "sequence";
+std::string json_found_boolean(bool value);
+std::string json_found_integer(std::string_view digits);
+std::string json_found_float(std::string_view number_text);
+std::string json_found_string(std::string_view quoted_json_string);
 
 }  // namespace keyfold::facility_texts

@@ -1,0 +1,82 @@
+#pragma once
+
+// JSON for the whole system, over nlohmann-json: the reader with the system's rules (no byte
+// order mark, at most 128 levels of nesting, our own error texts with line and column), a
+// streaming form of the same reader for the record readers that must see the text's own key
+// order and duplicate keys, the canonical writer, and deep equality that tells 5 from 5.0.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.h"
+
+namespace keyfold {
+
+// Objects keep their keys in byte order (nlohmann's std::map); numbers keep the kind the
+// parser gave them: integer (negative), unsigned (non-negative), float (a fraction, an
+// exponent, or an integer beyond the 64-bit range).
+using Json = nlohmann::json;
+
+// The deepest nesting of arrays and objects any parse accepts.
+inline constexpr std::size_t max_json_depth = 128;
+
+// Parses exactly one JSON value, with blanks, tabs, line feeds and carriage returns allowed
+// around it. A key that occurs twice in one object keeps its last value; the record readers
+// that must refuse duplicates read the text through `read_json_events` instead.
+Result<Json> parse_json(std::string_view text);
+
+// Receives one JSON text as events, in the order of the text. A handler returns success to go
+// on, or a message that ends the reading there; `read_json_events` then adds the position of
+// the offending token ("... at line 1 column 12").
+class JsonEventHandler {
+ public:
+  virtual ~JsonEventHandler() = default;
+  virtual Status on_null() = 0;
+  virtual Status on_boolean(bool value) = 0;
+  virtual Status on_integer(std::int64_t value) = 0;
+  virtual Status on_unsigned(std::uint64_t value) = 0;
+  // `literal` is the number as written, so an integer beyond the 64-bit range can be told
+  // from a number with a fraction or an exponent.
+  virtual Status on_float(double value, std::string_view literal) = 0;
+  virtual Status on_string(std::string& value) = 0;
+  virtual Status on_start_object() = 0;
+  virtual Status on_key(std::string& key) = 0;
+  virtual Status on_end_object() = 0;
+  virtual Status on_start_array() = 0;
+  virtual Status on_end_array() = 0;
+};
+
+// Reads one JSON value from the text into the handler under the same rules and with the same
+// messages as `parse_json`: the first failure, syntax or the handler's own, ends the reading.
+Status read_json_events(std::string_view text, JsonEventHandler& handler);
+
+// The canonical writer: compact, object keys in byte order, strings by `append_json_string`,
+// floats in nlohmann's shortest round-trip form (always with a point or an exponent).
+// Never throws.
+std::string write_json(const Json& value);
+void append_json(std::string& out, const Json& value);
+
+// Appends the text as a quoted JSON string: the quotation mark and the backslash escaped;
+// \b \t \n \f \r; other characters below U+0020 as \u00xx in lower-case hexadecimal; every
+// other byte, "/" and non-ASCII included, as itself. Both JSON writers of the system use it.
+void append_json_string(std::string& out, std::string_view text);
+
+// Equality for optimistic checks: an integer never equals a float (5 != 5.0), but a signed and
+// an unsigned representation of one integer are equal; objects compare key by key, arrays
+// element by element.
+bool json_deep_equal(const Json& a, const Json& b);
+
+// The value as a signed 64-bit integer when it is a JSON integer in that range; none for a
+// float of any value, an unsigned above INT64_MAX, a string, a boolean or null.
+std::optional<std::int64_t> json_as_i64(const Json& value);
+
+// How the record readers name a value they did not expect: "null", "boolean `true`",
+// "integer `5`", "floating point `2.0`", "string \"2\"", "map", "sequence".
+std::string describe_json_value(const Json& value);
+
+}  // namespace keyfold

@@ -1,0 +1,193 @@
+#include "common/json.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+#include "common/facility_texts.h"
+
+namespace keyfold {
+namespace {
+
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void append_float(std::string& out, double value) {
+  // nlohmann's own number formatter: shortest round-trip digits, "2.0" for integral values,
+  // and null for the non-finite values that JSON cannot hold. It never throws for a number.
+  out += Json(value).dump();
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t plain_from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(plain_from, i - plain_from));
+    plain_from = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        out += "\\u00";
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 0x0F]);
+    }
+  }
+  out.append(text.substr(plain_from));
+  out.push_back('"');
+}
+
+void append_json(std::string& out, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      out += "null";
+      return;
+    case Json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_integer:
+      append_integer(out, value.get<std::int64_t>());
+      return;
+    case Json::value_t::number_unsigned:
+      append_integer(out, value.get<std::uint64_t>());
+      return;
+    case Json::value_t::number_float:
+      append_float(out, value.get<double>());
+      return;
+    case Json::value_t::string:
+      append_json_string(out, value.get_ref<const std::string&>());
+      return;
+    case Json::value_t::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const Json& element : value) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_json(out, element);
+      }
+      out.push_back(']');
+      return;
+    }
+    case Json::value_t::object: {
+      out.push_back('{');
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_json_string(out, it.key());
+        out.push_back(':');
+        append_json(out, it.value());
+      }
+      out.push_back('}');
+      return;
+    }
+    case Json::value_t::binary: {
+      // Parsed JSON never holds binary values; should one be built, its bytes are written as
+      // an array of integers, the form the system uses for bytes everywhere.
+      out.push_back('[');
+      bool first = true;
+      for (const std::uint8_t byte : value.get_binary()) {
+        if (!first) out.push_back(',');
+        first = false;
+        append_integer(out, byte);
+      }
+      out.push_back(']');
+      return;
+    }
+  }
+}
+
+std::string write_json(const Json& value) {
+  std::string out;
+  append_json(out, value);
+  return out;
+}
+
+bool json_deep_equal(const Json& a, const Json& b) {
+  const bool a_integer = a.is_number_integer();  // signed or unsigned
+  const bool b_integer = b.is_number_integer();
+  if (a_integer || b_integer) {
+    if (!a_integer || !b_integer) return false;
+    if (a.is_number_unsigned() == b.is_number_unsigned()) return a == b;
+    const Json& signed_value = a.is_number_unsigned() ? b : a;
+    const Json& unsigned_value = a.is_number_unsigned() ? a : b;
+    const auto s = signed_value.get<std::int64_t>();
+    return s >= 0 && static_cast<std::uint64_t>(s) == unsigned_value.get<std::uint64_t>();
+  }
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Json::value_t::array: {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!json_deep_equal(a[i], b[i])) return false;
+      }
+      return true;
+    }
+    case Json::value_t::object: {
+      if (a.size() != b.size()) return false;
+      auto left = a.begin();
+      auto right = b.begin();
+      for (; left != a.end(); ++left, ++right) {
+        if (left.key() != right.key() || !json_deep_equal(left.value(), right.value())) return false;
+      }
+      return true;
+    }
+    default:
+      return a == b;
+  }
+}
+
+std::optional<std::int64_t> json_as_i64(const Json& value) {
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  return std::nullopt;
+}
+
+std::string describe_json_value(const Json& value) {
+  namespace texts = facility_texts;
+  std::string text;
+  switch (value.type()) {
+    case Json::value_t::boolean:
+      return texts::json_found_boolean(value.get<bool>());
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      append_json(text, value);
+      return texts::json_found_integer(text);
+    case Json::value_t::number_float:
+      append_json(text, value);
+      return texts::json_found_float(text);
+    case Json::value_t::string:
+      append_json_string(text, value.get_ref<const std::string&>());
+      return texts::json_found_string(text);
+    case Json::value_t::array:
+    case Json::value_t::binary:
+      return std::string(texts::json_found_sequence);
+    case Json::value_t::object:
+      return std::string(texts::json_found_map);
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      break;
+  }
+  return std::string(texts::json_found_null);
+}
+
+}  // namespace keyfold
