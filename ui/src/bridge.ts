@@ -1,0 +1,47 @@
+// The one way into the core: the desktop shell's "keyfold" script message handler. It
+// answers every message with the envelope {ok, value} or {ok: false, error}.
+
+interface BridgeHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+interface Envelope {
+  ok: boolean;
+  value?: unknown;
+  error?: unknown;
+}
+
+function bridge_handler(): BridgeHandler | undefined {
+  const page = globalThis as { webkit?: { messageHandlers?: { keyfold?: BridgeHandler } } };
+  return page.webkit?.messageHandlers?.keyfold;
+}
+
+/** True inside the desktop shell, where the command bridge exists. */
+export function is_desktop_shell(): boolean {
+  return bridge_handler() !== undefined;
+}
+
+function read_envelope(reply: unknown): Envelope {
+  const envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
+  if (envelope === null || typeof envelope !== 'object' || typeof (envelope as Envelope).ok !== 'boolean') {
+    throw 'The desktop shell sent a reply that Keyfold cannot read.';
+  }
+  return envelope as Envelope;
+}
+
+/**
+ * Calls a command by name; resolves with its reply or rejects with the core's message text
+ * itself (a plain string), which the interface shows unchanged.
+ */
+export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const handler = bridge_handler();
+  if (!handler) throw 'Keyfold’s command bridge is not available outside the desktop app.';
+  let envelope: Envelope;
+  try {
+    envelope = read_envelope(await handler.postMessage({ cmd, args }));
+  } catch (failure) {
+    throw typeof failure === 'string' ? failure : failure instanceof Error ? failure.message : String(failure);
+  }
+  if (envelope.ok) return envelope.value as T;
+  throw typeof envelope.error === 'string' ? envelope.error : String(envelope.error);
+}

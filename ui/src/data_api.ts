@@ -1,0 +1,25 @@
+// The shell's access to the records.
+import { invoke, is_desktop_shell } from './bridge';
+import type { Apartment, Booking, LoadedData } from './records';
+
+export const OUTSIDE_DESKTOP_MESSAGE =
+  'Open Keyfold as a desktop app to access your local data. Start it with ./scripts/run to work inside the desktop window.';
+
+export const data_api = {
+  async load(): Promise<LoadedData> {
+    if (!is_desktop_shell()) throw new Error(OUTSIDE_DESKTOP_MESSAGE);
+    return invoke<LoadedData>('load_data');
+  },
+  saveApartment(apartment: Apartment): Promise<number> {
+    return invoke<number>('save_apartment', { apartment });
+  },
+  saveBooking(booking: Booking): Promise<number> {
+    return invoke<number>('save_booking', { booking });
+  },
+};
+
+/** The text shown for a failure: an error's message, else the value itself as text. */
+export function error_message(failure: unknown): string {
+  if (failure instanceof Error) return failure.message;
+  return String(failure);
+}
