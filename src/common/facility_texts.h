@@ -114,4 +114,12 @@ std::string json_found_integer(std::string_view digits);
 std::string json_found_float(std::string_view number_text);
 std::string json_found_string(std::string_view quoted_json_string);
 
+// ---- date parser ------------------------------------------------------------------------
+// One text for each kind of failure of "year-month-day".
+inline constexpr std::string_view date_invalid_character = "The date has an unexpected character.";
+inline constexpr std::string_view date_premature_end = "The date ends too early.";
+inline constexpr std::string_view date_trailing_input = "The date has extra text at its end.";
+inline constexpr std::string_view date_out_of_range = "The date is out of range.";
+inline constexpr std::string_view date_no_such_date = "No such date exists.";
+
 }  // namespace keyfold::facility_texts
