@@ -1,0 +1,61 @@
+#include "lib/command_table.h"
+
+#include <string>
+
+namespace keyfold {
+namespace {
+
+using enum ArgumentKind;
+constexpr CommandRuns main_thread = CommandRuns::main_thread;
+constexpr CommandRuns task = CommandRuns::task;
+
+// The bridge's commands. Arguments are read in the listed order; the first that fails decides.
+const std::vector<CommandDefinition>& rows() {
+  static const std::vector<CommandDefinition> table = {
+      // data, pricing and document settings
+      {"load_data", true, {}, main_thread, command_not_available_yet},
+      {"save_apartment", true, {{"apartment", apartment}}, main_thread, command_not_available_yet},
+      {"save_booking", true, {{"booking", booking}}, main_thread, command_not_available_yet},
+      {"pricing_load", true, {}, main_thread, command_not_available_yet},
+      {"pricing_save", true, {{"period", period}, {"rates", rates}}, main_thread, command_not_available_yet},
+      {"pricing_delete", true, {{"id", integer}}, main_thread, command_not_available_yet},
+      {"pricing_quote", true, {{"apartmentId", integer}, {"arrival", text}, {"departure", text}}, main_thread,
+       command_not_available_yet},
+      {"advance_save", true, {{"percentBps", integer}}, main_thread, command_not_available_yet},
+      {"template_load", true, {}, main_thread, command_not_available_yet},
+      {"template_save", true, {{"value", text}}, main_thread, command_not_available_yet},
+      // issued documents
+      {"document_prepare", true, {{"bookingId", integer}, {"kind", text}, {"snapshot", text}}, main_thread,
+       command_not_available_yet},
+      {"voucher_complete", true, {{"id", integer}, {"snapshot", text}, {"bytes", byte_array}}, main_thread,
+       command_not_available_yet},
+      {"document_complete", true, {{"id", integer}, {"bytes", byte_array}}, main_thread, command_not_available_yet},
+      // e-mail draft and PDF export (email_pdf also takes the launcher from its context)
+      {"email_pdf", false, {{"bytes", byte_array}, {"filename", text}, {"email", text}}, main_thread,
+       command_not_available_yet},
+      {"export_pdf", false, {{"bytes", byte_array}, {"filename", text}}, task, command_not_available_yet},
+      // backups
+      {"backup_export", true, {}, task, command_not_available_yet},
+      {"backup_restore", true, {}, task, command_not_available_yet},
+      {"backup_auto_save", true, {{"folder", text}}, main_thread, command_not_available_yet},
+      {"backup_select_auto_folder", false, {}, task, command_not_available_yet},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::span<const CommandDefinition> command_table() { return rows(); }
+
+const CommandDefinition* find_command(std::string_view name) {
+  for (const CommandDefinition& row : rows()) {
+    if (row.name == name) return &row;
+  }
+  return nullptr;
+}
+
+Result<ReplyValue> command_not_available_yet(const CommandCall& call) {
+  return fail("The command " + std::string(call.command()) + " is not available yet.");
+}
+
+}  // namespace keyfold

@@ -1,0 +1,235 @@
+#include "lib/invoke_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include "lib/command_table.h"
+#include "lib/lib_support.h"
+
+namespace keyfold {
+namespace {
+
+using testing::error_of;
+using testing::TestHost;
+using testing::value_of;
+
+Json parse(std::string_view text) {
+  Result<Json> parsed = parse_json(text);
+  EXPECT_TRUE(parsed.ok()) << text;
+  return parsed.ok() ? parsed.value() : Json();
+}
+
+// Bodies of test rows: they echo what the dispatcher read, so a test sees the decoded value.
+Result<ReplyValue> echo_integer(const CommandCall& call) { return reply_integer(call.arguments().integer("n")); }
+Result<ReplyValue> echo_text(const CommandCall& call) { return reply_text(call.arguments().text("t")); }
+Result<ReplyValue> echo_bytes(const CommandCall& call) { return reply_bytes(call.arguments().bytes("b")); }
+Result<ReplyValue> refuse(const CommandCall&) { return fail("Enter a valid total and a deposit no greater than the total."); }
+Result<ReplyValue> plain_null(const CommandCall&) { return reply_null(); }
+Result<ReplyValue> throw_in_body(const CommandCall&) { throw std::runtime_error("broken invariant"); }
+Result<ReplyValue> ask_for_folder(const CommandCall& call) {
+  return reply_optional_text(
+      [&]() -> std::optional<std::string> {
+        auto folder = call.dialogs().choose_folder({});
+        if (!folder) return std::nullopt;
+        return folder->native();
+      }());
+}
+
+std::string dispatch(TestHost& host, const CommandDefinition& row, Json arguments) {
+  std::promise<std::string> replied;
+  auto reply = replied.get_future();
+  invoke_definition(host.context(), row, std::move(arguments),
+                    [&replied](std::string envelope) { replied.set_value(std::move(envelope)); });
+  return reply.get();
+}
+
+TEST(InvokeHandler, NamesMatchByteForByte) {
+  TestHost host;
+  for (const char* name : {"Load_data", "load_data ", "LOAD_DATA", "load", "", "backup_select_auto_folder2"}) {
+    bool answered = false;
+    EXPECT_FALSE(invoke_handler(host.context(), name, Json::object(), [&](std::string) { answered = true; })) << name;
+    EXPECT_FALSE(answered) << "an unknown command is not answered by the handler: " << name;
+  }
+  EXPECT_EQ(run_command(host.context(), "Load_data", Json::object()),
+            R"({"ok":false,"error":"Command `Load_data` not found."})");
+}
+
+TEST(InvokeHandler, TableHoldsTheNineteenCommandsWithTheirShape) {
+  struct Row {
+    const char* name;
+    bool state;
+    std::vector<std::string_view> keys;
+    CommandRuns runs;
+  };
+  const std::vector<Row> expected = {
+      {"load_data", true, {}, CommandRuns::main_thread},
+      {"save_apartment", true, {"apartment"}, CommandRuns::main_thread},
+      {"save_booking", true, {"booking"}, CommandRuns::main_thread},
+      {"pricing_load", true, {}, CommandRuns::main_thread},
+      {"pricing_save", true, {"period", "rates"}, CommandRuns::main_thread},
+      {"pricing_delete", true, {"id"}, CommandRuns::main_thread},
+      {"pricing_quote", true, {"apartmentId", "arrival", "departure"}, CommandRuns::main_thread},
+      {"advance_save", true, {"percentBps"}, CommandRuns::main_thread},
+      {"template_load", true, {}, CommandRuns::main_thread},
+      {"template_save", true, {"value"}, CommandRuns::main_thread},
+      {"document_prepare", true, {"bookingId", "kind", "snapshot"}, CommandRuns::main_thread},
+      {"voucher_complete", true, {"id", "snapshot", "bytes"}, CommandRuns::main_thread},
+      {"document_complete", true, {"id", "bytes"}, CommandRuns::main_thread},
+      {"email_pdf", false, {"bytes", "filename", "email"}, CommandRuns::main_thread},
+      {"export_pdf", false, {"bytes", "filename"}, CommandRuns::task},
+      {"backup_export", true, {}, CommandRuns::task},
+      {"backup_restore", true, {}, CommandRuns::task},
+      {"backup_auto_save", true, {"folder"}, CommandRuns::main_thread},
+      {"backup_select_auto_folder", false, {}, CommandRuns::task},
+  };
+  ASSERT_EQ(command_table().size(), expected.size());
+  for (const Row& row : expected) {
+    const CommandDefinition* found = find_command(row.name);
+    ASSERT_NE(found, nullptr) << row.name;
+    EXPECT_EQ(found->takes_state, row.state) << row.name;
+    EXPECT_EQ(found->runs, row.runs) << row.name;
+    std::vector<std::string_view> keys;
+    for (const ArgumentSpec& spec : found->arguments) keys.push_back(spec.key);
+    EXPECT_EQ(keys, row.keys) << row.name;
+  }
+}
+
+TEST(InvokeHandler, StateCommandWithoutRegisteredStateIsRejectedBeforeItsArguments) {
+  TestHost host;  // no state registered
+  EXPECT_EQ(error_of(host.call("pricing_delete", Json::object())),
+            "Command `pricing_delete` needs the state `database`, which is not registered.");
+  EXPECT_EQ(error_of(host.call("load_data")),
+            "Command `load_data` needs the state `database`, which is not registered.");
+}
+
+TEST(InvokeHandler, IntegerArgument) {
+  static const CommandDefinition row{"echo_integer", false, {{"n", ArgumentKind::integer}}, CommandRuns::main_thread,
+                                     echo_integer};
+  TestHost host;
+  struct Case {
+    const char* arguments;
+    const char* envelope;
+  };
+  const Case cases[] = {
+      {R"({"n":3})", R"({"ok":true,"value":3})"},
+      {R"({"n":-9223372036854775808})", R"({"ok":true,"value":-9223372036854775808})"},
+      {R"({"n":9223372036854775807})", R"({"ok":true,"value":9223372036854775807})"},
+      {R"({"n":0,"extra":[1,2]})", R"({"ok":true,"value":0})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dispatch(host, row, parse(c.arguments)), c.envelope) << c.arguments;
+
+  const Case refused[] = {
+      {R"({"n":3.0})", "invalid type: floating point `3.0`, expected i64"},
+      {R"({"n":1e3})", "invalid type: floating point `1000.0`, expected i64"},
+      {R"({"n":"3"})", "invalid type: string \"3\", expected i64"},
+      {R"({"n":null})", "invalid type: null, expected i64"},
+      {R"({"n":true})", "invalid type: boolean `true`, expected i64"},
+      {R"({"n":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"n":[3]})", "invalid type: sequence, expected i64"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_EQ(error_of(parse(dispatch(host, row, parse(c.arguments)))),
+              std::string("Invalid argument `n` of command `echo_integer`: ") + c.envelope)
+        << c.arguments;
+  }
+  EXPECT_EQ(error_of(parse(dispatch(host, row, parse("{}")))),
+            "Command `echo_integer` is missing the argument `n`.");
+  // Arguments that are not an object have no keys at all.
+  EXPECT_EQ(error_of(parse(dispatch(host, row, parse("[3]")))),
+            "Command `echo_integer` is missing the argument `n`.");
+}
+
+TEST(InvokeHandler, TextArgument) {
+  static const CommandDefinition row{"echo_text", false, {{"t", ArgumentKind::text}}, CommandRuns::main_thread,
+                                     echo_text};
+  TestHost host;
+  EXPECT_EQ(dispatch(host, row, parse(R"({"t":""})")), R"({"ok":true,"value":""})");
+  EXPECT_EQ(dispatch(host, row, parse(R"({"t":"a\"b\u0001é/"})")), "{\"ok\":true,\"value\":\"a\\\"b\\u0001\xC3\xA9/\"}");
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"t":3})", "invalid type: integer `3`, expected a string"},
+      {R"({"t":null})", "invalid type: null, expected a string"},
+      {R"({"t":{}})", "invalid type: map, expected a string"},
+      {R"({"t":["x"]})", "invalid type: sequence, expected a string"},
+  };
+  for (const auto& [arguments, description] : refused) {
+    EXPECT_EQ(error_of(parse(dispatch(host, row, parse(arguments)))),
+              std::string("Invalid argument `t` of command `echo_text`: ") + description)
+        << arguments;
+  }
+}
+
+TEST(InvokeHandler, ByteArrayArgument) {
+  static const CommandDefinition row{"echo_bytes", false, {{"b", ArgumentKind::byte_array}}, CommandRuns::main_thread,
+                                     echo_bytes};
+  TestHost host;
+  EXPECT_EQ(dispatch(host, row, parse(R"({"b":[]})")), R"({"ok":true,"value":[]})");
+  EXPECT_EQ(dispatch(host, row, parse(R"({"b":[37,80,68,70,0,255]})")), R"({"ok":true,"value":[37,80,68,70,0,255]})");
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"b":[256]})", "invalid value: integer `256`, expected u8"},
+      {R"({"b":[0,-1]})", "invalid value: integer `-1`, expected u8"},
+      {R"({"b":[1.5]})", "invalid type: floating point `1.5`, expected u8"},
+      {R"({"b":[1.0]})", "invalid type: floating point `1.0`, expected u8"},
+      {R"({"b":["1"]})", "invalid type: string \"1\", expected u8"},
+      {R"({"b":[true]})", "invalid type: boolean `true`, expected u8"},
+      {R"({"b":[1,[2]]})", "invalid type: sequence, expected u8"},
+      {R"({"b":"JVBERi0="})", "invalid type: string \"JVBERi0=\", expected a sequence"},
+      {R"({"b":{"0":37}})", "invalid type: map, expected a sequence"},
+      {R"({"b":null})", "invalid type: null, expected a sequence"},
+  };
+  for (const auto& [arguments, description] : refused) {
+    EXPECT_EQ(error_of(parse(dispatch(host, row, parse(arguments)))),
+              std::string("Invalid argument `b` of command `echo_bytes`: ") + description)
+        << arguments;
+  }
+}
+
+TEST(InvokeHandler, BodyFailureIsTheRejectionTextUnchanged) {
+  static const CommandDefinition row{"refuse", false, {}, CommandRuns::main_thread, refuse};
+  TestHost host;
+  EXPECT_EQ(dispatch(host, row, Json::object()),
+            R"({"ok":false,"error":"Enter a valid total and a deposit no greater than the total."})");
+}
+
+TEST(InvokeHandler, ExceptionInABodyIsAnsweredNotPropagated) {
+  static const CommandDefinition row{"throwing", false, {}, CommandRuns::main_thread, throw_in_body};
+  TestHost host;
+  EXPECT_EQ(dispatch(host, row, Json::object()),
+            R"({"ok":false,"error":"Command `throwing` stopped unexpectedly: broken invariant"})");
+}
+
+TEST(InvokeHandler, TaskRunsOnItsOwnThreadWhileMainThreadCommandsAreAnswered) {
+  static const CommandDefinition asking{"asking", false, {}, CommandRuns::task, ask_for_folder};
+  static const CommandDefinition quick{"quick", false, {}, CommandRuns::main_thread, plain_null};
+  TestHost host;
+  host.dialogs().queue_answer(DialogHold{});
+
+  std::promise<std::string> replied;
+  auto task_reply = replied.get_future();
+  const auto caller = std::this_thread::get_id();
+  std::thread::id replier;
+  invoke_definition(host.context(), asking, Json::object(), [&](std::string envelope) {
+    replier = std::this_thread::get_id();
+    replied.set_value(std::move(envelope));
+  });
+  host.dialogs().wait_until_held(1);
+  // The dialog is open; main-thread commands keep being answered meanwhile.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dispatch(host, quick, Json::object()), R"({"ok":true,"value":null})");
+  EXPECT_EQ(task_reply.wait_for(std::chrono::milliseconds(10)), std::future_status::timeout);
+  host.dialogs().queue_answer(std::filesystem::path("/srv/backups"));
+  EXPECT_EQ(task_reply.get(), R"({"ok":true,"value":"/srv/backups"})");
+  EXPECT_NE(replier, caller);
+}
+
+TEST(InvokeHandler, CommandsNotBuiltYetAnswerAPlainRejection) {
+  CommandContext context;
+  CommandCall call("email_pdf", context, CommandArguments());
+  Result<ReplyValue> reply = command_not_available_yet(call);
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error(), "The command email_pdf is not available yet.");
+}
+
+}  // namespace
+}  // namespace keyfold
