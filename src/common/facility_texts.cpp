@@ -1,5 +1,7 @@
 #include "common/facility_texts.h"
 
+#include <sqlite3.h>
+
 #include <system_error>
 
 namespace keyfold::facility_texts {
@@ -189,6 +191,41 @@ std::string json_found_string(std::string_view quoted_json_string) {
   std::string out = "string ";
   out += quoted_json_string;
   return out;
+}
+
+// ---- database layer (SQLite wrapper) ----------------------------------------------------
+
+namespace {
+
+std::string_view storage_class_name(int storage_class) {
+  switch (storage_class) {
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a real number";
+    case SQLITE_TEXT: return "text";
+    case SQLITE_BLOB: return "a blob";
+    default: return "null";
+  }
+}
+
+}  // namespace
+
+std::string column_not_available(int index) {
+  return "Column " + std::to_string(index) + " is not available in the current row.";
+}
+
+std::string column_type_mismatch(int index, std::string_view name, int stored_class,
+                                 int expected_class, bool null_allowed) {
+  std::string text = "Column " + std::to_string(index) + " (" + std::string(name) + ") holds ";
+  text += storage_class_name(stored_class);
+  text += " where ";
+  text += storage_class_name(expected_class);
+  if (null_allowed) text += " or null";
+  text += " was expected.";
+  return text;
+}
+
+std::string invalid_savepoint_name(std::string_view name) {
+  return "The savepoint name \"" + std::string(name) + "\" is not a plain identifier.";
 }
 
 }  // namespace keyfold::facility_texts

@@ -20,6 +20,15 @@ std::string os_error(int error_number);
 
 // ---- database layer (SQLite wrapper) ----------------------------------------------------
 inline constexpr std::string_view query_returned_no_rows = "Query returned no rows";
+inline constexpr std::string_view database_path_has_nul =
+    "The database path contains a NUL byte and cannot be opened.";
+inline constexpr std::string_view statement_is_empty = "The SQL text holds no statement.";
+// A column read outside the current row (no row, or an index past the last column).
+std::string column_not_available(int index);
+// A column whose storage class (SQLITE_INTEGER, SQLITE_TEXT, ...) is not the one expected.
+std::string column_type_mismatch(int index, std::string_view name, int stored_class,
+                                 int expected_class, bool null_allowed);
+std::string invalid_savepoint_name(std::string_view name);
 
 // ---- Base64 decoder ---------------------------------------------------------------------
 // Positions count characters from 1.

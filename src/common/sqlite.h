@@ -1,0 +1,166 @@
+#pragma once
+
+// A thin RAII layer over the SQLite C API. Every failure is a value carrying sqlite3_errmsg
+// unchanged, or the database layer's own text from facility_texts (a column of an unexpected
+// storage class, a query without a row, a path the engine cannot take).
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+
+namespace keyfold {
+
+class Statement;
+
+// One open database connection. Closes in its destructor; statements still alive at that point
+// keep the engine's handle until they are finalized (sqlite3_close_v2).
+class Connection {
+ public:
+  // Opens `path` with exactly the given sqlite3_open_v2 flags.
+  static Result<Connection> open(const std::string& path, int flags);
+  // A private in-memory database (read-write, extended result codes on).
+  static Result<Connection> open_in_memory();
+
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  sqlite3* handle() const { return db_; }
+
+  // Runs every statement of `sql` in turn; rows they return are skipped.
+  Status execute_batch(std::string_view sql);
+  Result<Statement> prepare(std::string_view sql);
+  // Runs a query that must return at least one row and answers the first column of the first
+  // row as an integer ("PRAGMA user_version", "SELECT count(*) ...").
+  Result<std::int64_t> query_single_i64(std::string_view sql);
+
+  std::int64_t last_insert_rowid() const;
+  // Rows changed by the most recent INSERT, UPDATE or DELETE.
+  std::int64_t changes() const;
+  Status set_busy_timeout(int milliseconds);
+  // True when no transaction is open on the connection.
+  bool in_autocommit() const;
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+  void close();
+
+  sqlite3* db_ = nullptr;
+};
+
+// One prepared statement with positional parameters (1-based) and typed column access
+// (0-based). A statement is reset whenever stepping finishes or fails, and before it is bound
+// again, so it never holds a read lock after its use.
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  sqlite3_stmt* handle() const { return stmt_; }
+
+  // Text and blobs are bound with their byte length, so a NUL byte inside them survives.
+  Status bind_i64(int index, std::int64_t value);
+  Status bind_text(int index, std::string_view value);
+  Status bind_blob(int index, std::span<const std::uint8_t> value);
+  Status bind_blob(int index, std::string_view bytes);
+  Status bind_null(int index);
+  Status bind_optional_i64(int index, const std::optional<std::int64_t>& value);
+  Status bind_optional_text(int index, const std::optional<std::string>& value);
+
+  // True when a row is available; false when the statement has finished.
+  Result<bool> step();
+  // Steps and fails with "Query returned no rows" when there is no row.
+  Status step_row();
+  // Steps until the statement has finished (for statements that change data).
+  Status execute();
+  // Ends the current use early; bindings stay.
+  void reset();
+
+  int column_count() const;
+  std::string column_name(int index) const;
+  // The storage class of a column of the current row (SQLITE_INTEGER, SQLITE_TEXT, ...).
+  int column_type(int index) const;
+
+  Result<std::int64_t> column_i64(int index) const;
+  Result<std::optional<std::int64_t>> column_optional_i64(int index) const;
+  Result<double> column_f64(int index) const;
+  // Text columns must hold valid UTF-8; otherwise the UTF-8 check's text is the answer.
+  Result<std::string> column_text(int index) const;
+  Result<std::optional<std::string>> column_optional_text(int index) const;
+  Result<std::vector<std::uint8_t>> column_blob(int index) const;
+  Result<std::optional<std::vector<std::uint8_t>>> column_optional_blob(int index) const;
+
+ private:
+  friend class Connection;
+  explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+
+  Status check_bind(int rc);
+  void reset_if_busy();
+  // Fails unless the current row has column `index` of the storage class `expected`
+  // (or NULL, when `null_allowed`).
+  Status check_column(int index, int expected, bool null_allowed) const;
+
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A named savepoint. Rolls back to its start and releases itself in its destructor unless
+// release() succeeded. Nests inside a caller's transaction or savepoint.
+class Savepoint {
+ public:
+  // `name` must be a plain SQL identifier chosen by the program.
+  static Result<Savepoint> begin(Connection& connection, std::string_view name);
+
+  Savepoint(Savepoint&& other) noexcept;
+  Savepoint& operator=(Savepoint&&) = delete;
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  ~Savepoint();
+
+  Status release();
+
+ private:
+  Savepoint(sqlite3* db, std::string name) : db_(db), name_(std::move(name)) {}
+
+  sqlite3* db_ = nullptr;
+  std::string name_;
+  bool active_ = false;
+};
+
+// A top-level transaction. Rolls back in its destructor unless commit() succeeded. A failed
+// COMMIT is followed by a ROLLBACK and answered with the COMMIT's text.
+class Transaction {
+ public:
+  static Result<Transaction> begin_immediate(Connection& connection);
+  static Result<Transaction> begin_deferred(Connection& connection);
+
+  Transaction(Transaction&& other) noexcept;
+  Transaction& operator=(Transaction&&) = delete;
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  ~Transaction();
+
+  Status commit();
+  // Rolls back now; the engine's text if that fails (the transaction is over either way).
+  Status rollback();
+
+ private:
+  explicit Transaction(sqlite3* db) : db_(db), active_(true) {}
+  static Result<Transaction> begin(Connection& connection, const char* sql);
+
+  sqlite3* db_ = nullptr;
+  bool active_ = false;
+};
+
+}  // namespace keyfold
