@@ -1,5 +1,5 @@
 import type { ComponentType } from 'preact';
-import { useCallback, useEffect, useState } from 'preact/hooks';
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { Check, Lock, Plus } from 'lucide-preact';
 import { local_today } from '../arithmetic/dates';
 import { AutoBackupScheduler } from '../backup/AutoBackupScheduler';
@@ -78,14 +78,17 @@ export function AppShell() {
 
   useEffect(load_or_show_error, []);
 
-  // Focus reloads only while no dialog is open; the listener is replaced with every slot.
+  // Focus reloads only while no dialog is open. The listener reads the slot as last drawn,
+  // so a focus that arrives before the effects of a redraw have run still sees the new slot.
+  const open_slot = useRef<DialogSlot | null>(null);
+  open_slot.current = dialog;
   useEffect(() => {
     const on_focus = () => {
-      if (dialog === null) load_or_show_error();
+      if (open_slot.current === null) load_or_show_error();
     };
     window.addEventListener('focus', on_focus);
     return () => window.removeEventListener('focus', on_focus);
-  }, [dialog]);
+  }, []);
 
   // The toast goes 5 s after its text last changed; the same text again changes nothing.
   useEffect(() => {
