@@ -1,5 +1,6 @@
 #include "common/base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -52,6 +53,12 @@ std::string encode_base64(std::string_view bytes) {
   out.reserve(encoded_size(bytes.size()));
   append_encoded(out, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return out;
+}
+
+void append_base64(std::string& out, std::string_view bytes) {
+  const std::size_t needed = out.size() + encoded_size(bytes.size());
+  if (out.capacity() < needed) out.reserve(std::max(needed, out.capacity() * 2));
+  append_encoded(out, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 std::string encode_base64_wrapped(std::string_view bytes) {

@@ -12,6 +12,8 @@ namespace keyfold {
 
 // The whole input as one line of Base64, padded.
 std::string encode_base64(std::string_view bytes);
+// The same, appended to `out`.
+void append_base64(std::string& out, std::string_view bytes);
 
 // Base64 cut into lines of 76 characters joined with CRLF; no line break after the last line,
 // which holds the rest. Empty input gives the empty text.
