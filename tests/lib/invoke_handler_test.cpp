@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "lib/command_table.h"
+#include "lib/database_state.h"
 #include "lib/lib_support.h"
 
 namespace keyfold {
@@ -22,6 +23,12 @@ Json parse(std::string_view text) {
   return parsed.ok() ? parsed.value() : Json();
 }
 
+std::shared_ptr<DatabaseState> memory_state() {
+  Result<Connection> connection = Connection::open_in_memory();
+  EXPECT_TRUE(connection.ok());
+  return DatabaseState::connected("/data/keyfold.sqlite", std::move(connection).value());
+}
+
 // Bodies of test rows: they echo what the dispatcher read, so a test sees the decoded value.
 Result<ReplyValue> echo_integer(const CommandCall& call) { return reply_integer(call.arguments().integer("n")); }
 Result<ReplyValue> echo_text(const CommandCall& call) { return reply_text(call.arguments().text("t")); }
@@ -29,6 +36,14 @@ Result<ReplyValue> echo_bytes(const CommandCall& call) { return reply_bytes(call
 Result<ReplyValue> refuse(const CommandCall&) { return fail("Enter a valid total and a deposit no greater than the total."); }
 Result<ReplyValue> plain_null(const CommandCall&) { return reply_null(); }
 Result<ReplyValue> throw_in_body(const CommandCall&) { throw std::runtime_error("broken invariant"); }
+Result<ReplyValue> throw_holding_lock(const CommandCall& call) {
+  KF_ASSIGN(DatabaseLock lock, lock_database(call.database()));
+  throw std::runtime_error("broken invariant");
+}
+Result<ReplyValue> lock_and_reply(const CommandCall& call) {
+  KF_ASSIGN(DatabaseLock lock, lock_database(call.database()));
+  return reply_null();
+}
 Result<ReplyValue> ask_for_folder(const CommandCall& call) {
   return reply_optional_text(
       [&]() -> std::optional<std::string> {
@@ -184,6 +199,29 @@ TEST(InvokeHandler, ByteArrayArgument) {
               std::string("Invalid argument `b` of command `echo_bytes`: ") + description)
         << arguments;
   }
+}
+
+TEST(InvokeHandler, FirstFailingArgumentDecidesInReadingOrder) {
+  TestHost host(memory_state());
+  // `snapshot` is read before `bytes`, so a missing snapshot is reported although bytes are bad.
+  EXPECT_EQ(error_of(host.call("voucher_complete", parse(R"({"id":1,"bytes":[256]})"))),
+            "Command `voucher_complete` is missing the argument `snapshot`.");
+  const std::string bad_bytes = error_of(host.call("voucher_complete", parse(R"({"id":1,"snapshot":"{}","bytes":[256]})")));
+  EXPECT_EQ(bad_bytes.rfind("Invalid argument `bytes` of command `voucher_complete`: ", 0), 0u) << bad_bytes;
+  const std::string bad_id = error_of(host.call("pricing_delete", parse(R"({"id":3.0})")));
+  EXPECT_EQ(bad_id.rfind("Invalid argument `id` of command `pricing_delete`: ", 0), 0u) << bad_id;
+  const std::string text_id = error_of(host.call("pricing_delete", parse(R"({"id":"3"})")));
+  EXPECT_EQ(text_id.rfind("Invalid argument `id` of command `pricing_delete`: ", 0), 0u) << text_id;
+}
+
+TEST(InvokeHandler, ExceptionInABodyHoldingTheLockPoisonsAndIsAnsweredNotPropagated) {
+  static const CommandDefinition throwing{"throwing", true, {}, CommandRuns::main_thread, throw_holding_lock};
+  static const CommandDefinition locking{"locking", true, {}, CommandRuns::main_thread, lock_and_reply};
+  TestHost host(memory_state());
+  EXPECT_EQ(dispatch(host, locking, Json::object()), R"({"ok":true,"value":null})");
+  EXPECT_EQ(error_of(parse(dispatch(host, throwing, Json::object()))),
+            "Command `throwing` stopped unexpectedly: broken invariant");
+  EXPECT_EQ(error_of(parse(dispatch(host, locking, Json::object()))), "Database is unavailable. Restart Keyfold.");
 }
 
 TEST(InvokeHandler, BodyFailureIsTheRejectionTextUnchanged) {
