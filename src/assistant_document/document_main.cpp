@@ -1,11 +1,15 @@
 #include "assistant_document/document_main.h"
 
-#include <cstdio>
+#include "assistant_document/document_mode.h"
+#include "assistant_document/standard_streams.h"
 
 namespace keyfold {
 
-int assistant_document_main(int, char**) {
-  std::fputs("{\"error\":\"The document mode is not available yet.\",\"ok\":false}\n", stdout);
+int assistant_document_main(int argc, char**) {
+  ignore_broken_pipe_signal();
+  const Result<int> outcome = run_document_mode(argc, process_document_mode_system());
+  if (outcome.ok()) return *outcome;
+  write_line_to_standard_output(error_line(outcome.error()));
   return 1;
 }
 

@@ -108,6 +108,16 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+bool contains_white_space(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Decoded d = decode_at(text, at);
+    if (d.valid && is_white_space(d.code_point)) return true;
+    at += d.valid ? d.length : 1;
+  }
+  return false;
+}
+
 std::size_t count_code_points(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text) {

@@ -22,6 +22,10 @@ Status check_utf8(std::string_view bytes);
 // byte counts as a non-space character, so trimming stops there.
 std::string_view trim_white_space(std::string_view text);
 
+// True when the text holds a Unicode White_Space character anywhere (an invalid byte counts as
+// no space).
+bool contains_white_space(std::string_view text);
+
 // The number of Unicode code points of valid UTF-8 text (each byte that does not continue a
 // sequence counts once).
 std::size_t count_code_points(std::string_view text);

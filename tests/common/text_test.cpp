@@ -130,5 +130,17 @@ TEST(DisplayText, ReplacesEachMaximalInvalidSubpartOnce) {
   }
 }
 
+TEST(ContainsWhiteSpace, FindsUnicodeWhiteSpaceAnywhere) {
+  for (const char* text : {"a b", " ab", "ab\t", "a\xC2\xA0" "b", "a\xE2\x80\xA8" "b", "a\xE3\x80\x80"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    EXPECT_TRUE(contains_white_space(text));
+  }
+  // U+200B (zero width space) and U+180E are not White_Space; an invalid byte is no space.
+  for (const char* text : {"", "ab", "a\xE2\x80\x8B" "b", "a\xE1\xA0\x8E" "b", "a\xC2" "b", "\xA0"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    EXPECT_FALSE(contains_white_space(text));
+  }
+}
+
 }  // namespace
 }  // namespace keyfold

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "common/sqlite.h"
+
+namespace keyfold {
+
+inline constexpr std::string_view unsupported_action_message =
+    "Unsupported action. Run describe for available actions.";
+
+// The second level of the assistant's dispatch: every request whose action the first level
+// does not answer itself, including names that no action bears.
+Result<Json> dispatch_operation(Connection& connection, Json request);
+
+}  // namespace keyfold

@@ -1,0 +1,22 @@
+#include "assistant_actions/write_file_once.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "common/file_io.h"
+
+namespace keyfold {
+
+Status write_file_once(const std::filesystem::path& path, std::string_view bytes) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    // Something is there already: only the very same bytes count as written.
+    KF_ASSIGN(const bool same, file_has_contents(path, bytes));
+    if (!same) return fail(std::string(file_exists_message));
+    return success();
+  }
+  return create_new_file(path, bytes);
+}
+
+}  // namespace keyfold

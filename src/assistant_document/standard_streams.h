@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace keyfold {
+
+// The standard streams as the two command-line modes use them: raw descriptors, no stdio
+// buffering, so nothing is left to flush when the process ends.
+
+// Ignores SIGPIPE, so that a closed reader never ends the process without its exit code.
+void ignore_broken_pipe_signal();
+
+// Reads the descriptor to its end, but never more than `max_bytes`; the caller tells "too
+// large" from a result of exactly `max_bytes` when it asked for one byte more than it accepts.
+// Fails with the operating system's text.
+Result<std::string> read_up_to(int fd, std::size_t max_bytes);
+
+// Writes the text and one line feed to standard output in full. A failure (closed or full
+// output) is ignored: the exit code alone still tells the outcome.
+void write_line_to_standard_output(std::string_view text);
+
+// The error line shared by both modes: {"error":"...","ok":false}.
+std::string error_line(std::string_view message);
+
+}  // namespace keyfold
