@@ -131,4 +131,7 @@ inline constexpr std::string_view date_trailing_input = "The date has extra text
 inline constexpr std::string_view date_out_of_range = "The date is out of range.";
 inline constexpr std::string_view date_no_such_date = "No such date exists.";
 
+// ---- clock ------------------------------------------------------------------------------
+inline constexpr std::string_view clock_before_1970 = "The system clock is set before 1970-01-01.";
+
 }  // namespace keyfold::facility_texts
