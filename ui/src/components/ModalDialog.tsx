@@ -24,35 +24,40 @@ export function ModalDialog({ title, children, onClose, busy = false }: Props) {
   useEffect(() => {
     const dialog = element.current!;
     let mounted = true;
-    let cancel_seen = false;
+    let escape_taken = false;
 
-    const on_cancel = (event: Event) => {
-      event.preventDefault();
-      cancel_seen = true;
+    const ask_owner = () => {
       if (!latest.current.busy) latest.current.onClose();
     };
-    // Chromium closes a dialog on a repeated Escape even when its cancel event is stopped.
-    // Reopen it at once: only the owner closes it, by removing it.
-    const on_close = () => {
-      if (!mounted) return;
-      const asked = cancel_seen;
-      cancel_seen = false;
-      if (dialog.isConnected && !dialog.open) dialog.showModal();
-      if (!asked && !latest.current.busy) latest.current.onClose();
-    };
+    // Escape is taken at the key itself: Chromium turns a repeated, stopped cancel request into
+    // a close that no handler can stop, so the request must never start. The key is caught on
+    // the document, since focus may have left the dialog (a button disabled while busy).
     const on_keydown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') cancel_seen = false;
+      if (event.key !== 'Escape' || event.isComposing) return;
+      event.preventDefault();
+      escape_taken = true;
+      setTimeout(() => (escape_taken = false), 0);
+      ask_owner();
+    };
+    // Any other close request (or an engine that still sends one) is stopped the same way.
+    const on_cancel = (event: Event) => {
+      event.preventDefault();
+      if (!escape_taken) ask_owner();
+    };
+    // Should the engine close it all the same, it is shown again: only the owner closes it.
+    const on_close = () => {
+      if (mounted && dialog.isConnected && !dialog.open) dialog.showModal();
     };
 
+    document.addEventListener('keydown', on_keydown, true);
     dialog.addEventListener('cancel', on_cancel);
     dialog.addEventListener('close', on_close);
-    dialog.addEventListener('keydown', on_keydown, true);
     if (!dialog.open) dialog.showModal();
     return () => {
       mounted = false;
+      document.removeEventListener('keydown', on_keydown, true);
       dialog.removeEventListener('cancel', on_cancel);
       dialog.removeEventListener('close', on_close);
-      dialog.removeEventListener('keydown', on_keydown, true);
       if (dialog.open) dialog.close();
     };
   }, []);

@@ -259,3 +259,49 @@ describe('the sidebar and the top bar', () => {
     }
   });
 });
+
+describe('the production page', () => {
+  it('is one module script and one style sheet with hashed names, nothing inline', async () => {
+    const { readFileSync, readdirSync } = await import('node:fs');
+    const { join } = await import('node:path');
+    const { DIST_DIR } = await import('./support');
+    const html = readFileSync(join(DIST_DIR, 'index.html'), 'utf8');
+    const scripts = [...html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/g)];
+    expect(scripts).toHaveLength(1);
+    expect(scripts[0][1]).toMatch(/type="module" crossorigin src="\/assets\/index-[\w-]+\.js"/);
+    expect(scripts[0][2]).toBe('');
+    expect([...html.matchAll(/<link rel="stylesheet" crossorigin href="\/assets\/index-[\w-]+\.css">/g)]).toHaveLength(1);
+    expect(html).toMatch(/<html lang="en">/);
+    expect(html).toMatch(/<meta name="theme-color" content="#183e36" \/>/);
+    expect(html).toMatch(/<div id="root"><\/div>/);
+    expect(html).not.toMatch(/modulepreload|\son\w+=/);
+    expect(readdirSync(join(DIST_DIR, 'assets')).sort().map((f) => f.replace(/-[\w-]+\./, '-#.'))).toEqual(['index-#.css', 'index-#.js']);
+    const bundle = readdirSync(join(DIST_DIR, 'assets')).find((f) => f.endsWith('.js'))!;
+    const code = readFileSync(join(DIST_DIR, 'assets', bundle), 'utf8');
+    expect(code).not.toMatch(/\bnew Function\b|\beval\(/);
+  });
+
+  it('runs under the desktop policy without a violation', async () => {
+    const fake = new FakeBridge().answer('load_data', ok(data));
+    const context = await new_context(browser);
+    try {
+      await install_bridge(context, (message) => fake.handle(message));
+      await context.addInitScript(() => {
+        const seen: string[] = [];
+        (window as unknown as { violations: string[] }).violations = seen;
+        document.addEventListener('securitypolicyviolation', (event) => seen.push(`${event.violatedDirective} ${event.blockedURI}`));
+      });
+      const page = await context.newPage();
+      const faults = watch_page_faults(page);
+      await page.clock.setFixedTime(new Date('2026-07-05T10:00:00+02:00'));
+      await page.goto(site.url);
+      await page.getByText('Ana Horvat').first().waitFor();
+      await page.getByRole('button', { name: /About this version/ }).click();
+      await page.keyboard.press('Escape');
+      expect(await page.evaluate(() => (window as unknown as { violations: string[] }).violations)).toEqual([]);
+      expect(faults).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+});

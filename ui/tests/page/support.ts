@@ -28,16 +28,16 @@ export interface Site {
   close: () => Promise<void>;
 }
 
-/** Serves ui/dist on a loopback port. */
-export async function serve_dist(): Promise<Site> {
-  if (!existsSync(join(DIST_DIR, 'index.html'))) {
-    throw new Error('ui/dist is missing: run `npm run build` in ui/ (scripts/build does) before the page tests');
+/** Serves ui/dist (or another built folder) on a loopback port. */
+export async function serve_dist(root: string = DIST_DIR): Promise<Site> {
+  if (!existsSync(join(root, 'index.html'))) {
+    throw new Error(`${root}/index.html is missing: run \`npm run build\` in ui/ (scripts/build does) before the page tests`);
   }
   const server: Server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname);
     const relative = path === '/' ? 'index.html' : normalize(path).replace(/^[/\\]+/, '');
-    const file = join(DIST_DIR, relative);
-    if (!file.startsWith(DIST_DIR) || !existsSync(file)) {
+    const file = join(root, relative);
+    if (!file.startsWith(root) || !existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
