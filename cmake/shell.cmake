@@ -1,0 +1,48 @@
+# The desktop shell and the embedded web assets.
+#
+# - keyfold-embed-assets: a build-time tool that compresses the web interface with Brotli into a
+#   generated source; the `keyfold` executable links it, so the page travels inside the program.
+#   The input is the interface's build output (ui/dist) when it exists, else a placeholder page.
+# - libkeyfold-shell.so: the GTK 3 + WebKitGTK 4.1 window, loaded by the desktop mode alone, so
+#   that the command-line modes never load GTK.
+pkg_check_modules(KEYFOLD_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+
+add_executable(keyfold-embed-assets "${PROJECT_SOURCE_DIR}/tools/embed_assets.cpp")
+target_link_libraries(keyfold-embed-assets PRIVATE keyfold_core)
+
+# Embeds `asset_dir` into `output` (a .cpp that registers its table when the program starts).
+function(keyfold_embed_assets asset_dir output)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${asset_dir}/*")
+  add_custom_command(
+    OUTPUT "${output}"
+    COMMAND keyfold-embed-assets "${asset_dir}" "${output}"
+    DEPENDS keyfold-embed-assets ${files}
+    COMMENT "Embedding the web assets of ${asset_dir}"
+    VERBATIM)
+endfunction()
+
+if(EXISTS "${PROJECT_SOURCE_DIR}/ui/dist/index.html")
+  set(KEYFOLD_ASSET_DIR "${PROJECT_SOURCE_DIR}/ui/dist")
+else()
+  set(KEYFOLD_ASSET_DIR "${PROJECT_SOURCE_DIR}/src/lib/placeholder_page")
+endif()
+message(STATUS "Keyfold web assets: ${KEYFOLD_ASSET_DIR}")
+keyfold_embed_assets("${KEYFOLD_ASSET_DIR}" "${CMAKE_BINARY_DIR}/generated/app_assets.cpp")
+target_sources(keyfold PRIVATE "${CMAKE_BINARY_DIR}/generated/app_assets.cpp")
+
+file(GLOB KEYFOLD_SHELL_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/lib/shell/*.cpp")
+add_library(keyfold-shell MODULE ${KEYFOLD_SHELL_SOURCES})
+set_target_properties(keyfold-shell PROPERTIES
+  OUTPUT_NAME keyfold-shell
+  LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+target_include_directories(keyfold-shell PRIVATE "${PROJECT_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
+target_link_libraries(keyfold-shell PRIVATE PkgConfig::KEYFOLD_GTK)
+# The desktop finds the shell beside itself; build them together.
+add_dependencies(keyfold keyfold-shell)
+
+include(GNUInstallDirs)
+install(TARGETS keyfold RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# run_desktop looks for the shell in ../lib/keyfold/ of the installed executable.
+install(TARGETS keyfold-shell LIBRARY DESTINATION lib/keyfold)
