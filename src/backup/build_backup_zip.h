@@ -18,6 +18,9 @@ Result<std::string> build_backup_zip(Connection& live);
 // The archive's files by name; the map's order (byte order of the names) is the entry order.
 using BackupFiles = std::map<std::string, std::string>;
 
+// The twelve table CSV files of the archive, exactly as build_backup_zip writes them.
+Result<BackupFiles> write_backup_csv_files(Connection& live);
+
 // File name to the lower-case hexadecimal SHA-256 of its bytes, in name order.
 std::map<std::string, std::string> hash_backup_files(const BackupFiles& files);
 

@@ -1,6 +1,9 @@
 #include "common/sha256.h"
 
+#include <openssl/evp.h>
 #include <openssl/sha.h>
+
+#include <new>
 
 namespace keyfold {
 
@@ -22,5 +25,27 @@ std::string to_lower_hex(const Sha256Digest& digest) {
 }
 
 std::string sha256_hex(std::string_view bytes) { return to_lower_hex(sha256(bytes)); }
+
+// OpenSSL fails here only when it cannot allocate, which is answered like any other failed
+// allocation.
+Sha256Hasher::Sha256Hasher() : context_(EVP_MD_CTX_new()) {
+  if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(context_);
+    throw std::bad_alloc();
+  }
+}
+
+Sha256Hasher::Sha256Hasher(Sha256Hasher&& other) noexcept : context_(other.context_) { other.context_ = nullptr; }
+
+Sha256Hasher::~Sha256Hasher() { EVP_MD_CTX_free(context_); }
+
+void Sha256Hasher::update(std::string_view bytes) { EVP_DigestUpdate(context_, bytes.data(), bytes.size()); }
+
+Sha256Digest Sha256Hasher::finish() {
+  Sha256Digest digest{};
+  EVP_DigestFinal_ex(context_, digest.data(), nullptr);
+  EVP_DigestInit_ex(context_, EVP_sha256(), nullptr);
+  return digest;
+}
 
 }  // namespace keyfold

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+
 namespace keyfold {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
@@ -17,5 +19,23 @@ Sha256Digest sha256(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);
 
 std::string to_lower_hex(const Sha256Digest& digest);
+
+// SHA-256 of bytes that arrive in pieces.
+class Sha256Hasher {
+ public:
+  Sha256Hasher();
+  Sha256Hasher(Sha256Hasher&& other) noexcept;
+  Sha256Hasher& operator=(Sha256Hasher&&) = delete;
+  Sha256Hasher(const Sha256Hasher&) = delete;
+  Sha256Hasher& operator=(const Sha256Hasher&) = delete;
+  ~Sha256Hasher();
+
+  void update(std::string_view bytes);
+  // The digest of everything given; the hasher starts over afterwards.
+  Sha256Digest finish();
+
+ private:
+  ::evp_md_ctx_st* context_;
+};
 
 }  // namespace keyfold

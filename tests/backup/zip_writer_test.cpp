@@ -36,7 +36,6 @@ std::vector<Entry> sample_entries() {
 
 Result<std::string> write_archive(const std::vector<Entry>& entries, ZipLimits limits = {}) {
   ZipWriter writer(limits);
-  for (const Entry& e : entries) writer.reserve_for_entry(e.name, e.data.size());
   for (const Entry& e : entries) KF_TRY(writer.add_entry(e.name, e.data));
   return writer.finish();
 }
@@ -106,15 +105,28 @@ TEST(ZipWriter, WritesTheFixedHeaderFieldsThatIndependentReadersSee) {
   EXPECT_EQ(archive->substr(archive->size() - 22, 4), "PK\x05\x06");
 }
 
-TEST(ZipWriter, EqualInputGivesEqualBytes) {
-  const auto entries = sample_entries();
+TEST(ZipWriter, EqualInputGivesEqualBytesHoweverItArrives) {
+  auto entries = sample_entries();
+  // Several compression blocks in one entry.
+  std::string long_text;
+  for (int i = 0; long_text.size() < (7u << 19); ++i) long_text += "reservation " + std::to_string(i * 7919 % 10007) + ",";
+  entries.push_back({"long.csv", long_text});
   const auto first = write_archive(entries);
   const auto second = write_archive(entries);
   ASSERT_TRUE(first.ok() && second.ok());
   EXPECT_EQ(*first, *second);
-  // Without reserving first, the bytes are the same too.
+  expect_readable_with_fixed_fields(*first, entries, std::vector<bool>(entries.size(), false));
+
+  // The same data handed over in pieces of every size gives the same bytes.
   ZipWriter writer;
-  for (const Entry& e : entries) ASSERT_TRUE(writer.add_entry(e.name, e.data).ok());
+  std::size_t piece = 1;
+  for (const Entry& e : entries) {
+    DeflatedEntry entry(e.name);
+    for (std::size_t at = 0; at < e.data.size(); at += piece, piece = piece * 3 % 1000003 + 1) {
+      ASSERT_TRUE(entry.write(std::string_view(e.data).substr(at, piece)).ok());
+    }
+    ASSERT_TRUE(writer.add_entry(std::move(entry)).ok());
+  }
   EXPECT_EQ(writer.finish(), *first);
 }
 
@@ -144,15 +156,30 @@ TEST(ZipWriter, NamesLateHeadersAndTheDirectoryThroughZip64Fields) {
 }
 
 TEST(ZipWriter, RefusesAnEntryThatWouldNeedLargeFileMode) {
+  const std::string message =
+      "ZIP entry bookings.csv is too large: entries of 4294967295 bytes or more need large-file mode, which is not used.";
   ZipLimits limits;
   limits.entry_size_limit = 1000;
   ZipWriter writer(limits);
   ASSERT_TRUE(writer.add_entry("small.csv", std::string(999, 'a')).ok());
   const auto refused = writer.add_entry("bookings.csv", std::string(1000, 'a'));
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error(),
-            "ZIP entry bookings.csv is too large: entries of 4294967295 bytes or more need large-file mode, "
-            "which is not used.");
+  EXPECT_EQ(refused.error(), message);
+
+  // Refused as soon as the data reaches the limit, before the rest is compressed.
+  DeflatedEntry growing("bookings.csv", limits);
+  ASSERT_TRUE(growing.write(std::string(600, 'a')).ok());
+  const auto grown = growing.write(std::string(400, 'a'));
+  ASSERT_FALSE(grown.ok());
+  EXPECT_EQ(grown.error(), message);
+
+  // Data that does not compress can pass the limit once compressed.
+  std::string noise;
+  std::mt19937 random(3);
+  for (int i = 0; i < 999; ++i) noise.push_back(static_cast<char>(random()));
+  const auto expanded = writer.add_entry("bookings.csv", noise);
+  ASSERT_FALSE(expanded.ok());
+  EXPECT_EQ(expanded.error(), message);
 }
 
 }  // namespace

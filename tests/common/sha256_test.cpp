@@ -25,5 +25,19 @@ TEST(Sha256, GivesTheStandardDigestsInLowerCaseHex) {
   }
 }
 
+TEST(Sha256, HashesPiecesLikeTheWhole) {
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes.push_back(static_cast<char>(i * 31));
+  Sha256Hasher hasher;
+  for (std::size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 2 % 997 + 1) {
+    hasher.update(std::string_view(bytes).substr(at, piece));
+  }
+  EXPECT_EQ(to_lower_hex(hasher.finish()), sha256_hex(bytes));
+  // It starts over after finishing.
+  EXPECT_EQ(to_lower_hex(hasher.finish()), sha256_hex(""));
+  hasher.update("abc");
+  EXPECT_EQ(to_lower_hex(hasher.finish()), sha256_hex("abc"));
+}
+
 }  // namespace
 }  // namespace keyfold
