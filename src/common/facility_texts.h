@@ -56,6 +56,11 @@ std::string csv_text_after_closing_quote(std::uint64_t line, std::size_t field);
 std::string zip_entry_too_large(std::string_view name);
 inline constexpr std::string_view zip_compression_failed = "ZIP compression failed: not enough memory.";
 
+// ---- default-application launcher -------------------------------------------------------
+// No handler is registered for the file's content type (GIO's own sentence for this case).
+inline constexpr std::string_view launcher_no_default_application =
+    "No application is registered as handling this file";
+
 // ---- command bridge (the desktop's own rejections) ---------------------------------------
 // "Command `Load_data` not found."
 std::string command_not_found(std::string_view command);
