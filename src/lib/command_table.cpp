@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "lib/issued_documents.h"
+
 namespace keyfold {
 namespace {
 
@@ -26,10 +28,10 @@ const std::vector<CommandDefinition>& rows() {
       {"template_save", true, {{"value", text}}, main_thread, command_not_available_yet},
       // issued documents
       {"document_prepare", true, {{"bookingId", integer}, {"kind", text}, {"snapshot", text}}, main_thread,
-       command_not_available_yet},
+       document_prepare_command},
       {"voucher_complete", true, {{"id", integer}, {"snapshot", text}, {"bytes", byte_array}}, main_thread,
-       command_not_available_yet},
-      {"document_complete", true, {{"id", integer}, {"bytes", byte_array}}, main_thread, command_not_available_yet},
+       voucher_complete_command},
+      {"document_complete", true, {{"id", integer}, {"bytes", byte_array}}, main_thread, document_complete_command},
       // e-mail draft and PDF export (email_pdf also takes the launcher from its context)
       {"email_pdf", false, {{"bytes", byte_array}, {"filename", text}, {"email", text}}, main_thread,
        command_not_available_yet},
