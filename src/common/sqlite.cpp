@@ -280,13 +280,17 @@ Result<std::optional<std::vector<std::uint8_t>>> Statement::column_optional_blob
 Result<Savepoint> Savepoint::begin(Connection& connection, std::string_view name) {
   if (!is_plain_identifier(name)) return fail(facility_texts::invalid_savepoint_name(name));
   Savepoint savepoint(connection.handle(), std::string(name));
+  savepoint.outermost_ = connection.in_autocommit();
   KF_TRY(run_simple(savepoint.db_, ("SAVEPOINT " + savepoint.name_).c_str()));
   savepoint.active_ = true;
   return savepoint;
 }
 
 Savepoint::Savepoint(Savepoint&& other) noexcept
-    : db_(other.db_), name_(std::move(other.name_)), active_(std::exchange(other.active_, false)) {}
+    : db_(other.db_),
+      name_(std::move(other.name_)),
+      active_(std::exchange(other.active_, false)),
+      outermost_(other.outermost_) {}
 
 Savepoint::~Savepoint() {
   if (!active_) return;
@@ -294,6 +298,10 @@ Savepoint::~Savepoint() {
   // (a full disk, an I/O error); there is then nothing left to undo.
   (void)run_simple(db_, ("ROLLBACK TO " + name_).c_str());
   (void)run_simple(db_, ("RELEASE " + name_).c_str());
+  // Releasing an outermost savepoint is a commit, which can fail like the one release() met
+  // (a reader of another process still holding its lock): end the transaction instead of
+  // leaving it open on the connection.
+  if (outermost_ && sqlite3_get_autocommit(db_) == 0) (void)run_simple(db_, "ROLLBACK");
 }
 
 Status Savepoint::release() {

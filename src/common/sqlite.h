@@ -136,6 +136,8 @@ class Savepoint {
   sqlite3* db_ = nullptr;
   std::string name_;
   bool active_ = false;
+  // Began the transaction itself (no transaction was open): releasing it commits.
+  bool outermost_ = false;
 };
 
 // A top-level transaction. Rolls back in its destructor unless commit() succeeded. A failed

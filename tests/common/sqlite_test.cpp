@@ -299,6 +299,32 @@ TEST(SqliteSavepoint, UndoesItsWorkUnlessReleasedAndNestsInATransaction) {
   EXPECT_EQ(bad_name.error(), "The savepoint name \"x; DROP TABLE t\" is not a plain identifier.");
 }
 
+TEST(SqliteSavepoint, AnOutermostSavepointThatCannotCommitLeavesNoTransactionOpen) {
+  testing::ScratchFolder dir;
+  const std::string path = (dir / "db.sqlite").string();
+  Connection writer = file_database(path);
+  Connection reader = file_database(path);
+  ASSERT_TRUE(writer.execute_batch("CREATE TABLE t(v); INSERT INTO t VALUES(1);").ok());
+  ASSERT_TRUE(writer.set_busy_timeout(20).ok());
+
+  auto reading = reader.prepare("SELECT v FROM t");
+  ASSERT_TRUE(reading.ok());
+  ASSERT_TRUE(reading->step_row().ok());  // the reader now holds its shared lock
+  {
+    auto savepoint = Savepoint::begin(writer, "store_row");
+    ASSERT_TRUE(savepoint.ok());
+    ASSERT_TRUE(writer.execute_batch("INSERT INTO t VALUES(2);").ok());
+    auto released = savepoint->release();
+    ASSERT_FALSE(released.ok());
+    EXPECT_EQ(released.error(), "database is locked");
+  }
+  EXPECT_TRUE(writer.in_autocommit());
+  reading->reset();
+  EXPECT_EQ(count_rows(reader, "t"), 1);
+  EXPECT_EQ(count_rows(writer, "t"), 1);
+  EXPECT_TRUE(writer.execute_batch("INSERT INTO t VALUES(3);").ok());
+}
+
 TEST(SqliteConnection, MovingKeepsTheConnectionOpen) {
   Connection db = memory_database();
   ASSERT_TRUE(db.execute_batch("CREATE TABLE t(v); INSERT INTO t VALUES(1);").ok());
