@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/facility_texts.h"
 
@@ -72,6 +73,15 @@ bool is_continuation(char c) { return (static_cast<std::uint8_t>(c) & 0xC0) == 0
 std::size_t first_invalid_offset(std::string_view bytes) {
   std::size_t at = 0;
   while (at < bytes.size()) {
+    // Most text is ASCII: step over it eight bytes at a time without decoding (loading every
+    // stored reservation checks megabytes of it).
+    std::uint64_t word = 0;
+    while (at + sizeof word <= bytes.size() &&
+           (std::memcpy(&word, bytes.data() + at, sizeof word), (word & 0x8080808080808080u) == 0)) {
+      at += sizeof word;
+    }
+    while (at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) < 0x80) ++at;
+    if (at == bytes.size()) break;
     const Decoded d = decode_at(bytes, at);
     if (!d.valid) return at;
     at += d.length;

@@ -34,6 +34,13 @@ TEST(Utf8Check, AcceptsWellFormedAndNamesTheFirstBadOffset) {
       {"ok\xE2\x82", 2},                             // cut short at the end
       {"\xE2\x82x", 0},                              // cut short in the middle
       {"\xFF", 0},
+      // Long ASCII runs are stepped over eight bytes at a time; what follows is still checked.
+      {"0123456\xFF" "89abcdef", 7},
+      {"01234567\xFF" "9abcdef", 8},
+      {"012345678\xFF", 9},
+      {"0123456789abcdef\x80", 16},
+      {"01234567caf\xC3\xA9 and more ASCII text", std::nullopt},
+      {"01234567\xE2\x82", 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
