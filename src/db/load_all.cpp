@@ -1,0 +1,43 @@
+#include "db/load_all.h"
+
+#include <string>
+
+#include "db/row_mappers.h"
+
+namespace keyfold {
+
+Result<LoadedData> load_all(Connection& db, std::string_view database_path) {
+  LoadedData data;
+  {
+    KF_ASSIGN(Statement apartments,
+              db.prepare("SELECT a.id,a.name,a.adults,a.children,a.color,a.archived,"
+                         "coalesce(d.adults,min(a.adults,2)),coalesce(d.children,0) "
+                         "FROM apartments a LEFT JOIN apartment_defaults d ON d.apartment_id=a.id "
+                         "ORDER BY a.archived,a.name COLLATE NOCASE"));
+    while (true) {
+      KF_ASSIGN(const bool has_row, apartments.step());
+      if (!has_row) break;
+      KF_ASSIGN(Apartment apartment, map_apartment_row(apartments));
+      data.apartments.push_back(std::move(apartment));
+    }
+  }
+  {
+    // Sized up front: growing a vector of ten thousand reservations step by step costs more
+    // than counting them.
+    KF_ASSIGN(const std::int64_t count, db.query_single_i64("SELECT count(*) FROM bookings"));
+    data.bookings.reserve(static_cast<std::size_t>(count));
+    KF_ASSIGN(Statement bookings,
+              db.prepare("SELECT id,apartment_id,guest,email,phone,country,source,arrival,departure,"
+                         "adults,children,total_cents,deposit_cents,deposit_paid,balance_paid,"
+                         "currency,notes,cancelled,pricing_snapshot FROM bookings ORDER BY arrival,id"));
+    while (true) {
+      KF_ASSIGN(const bool has_row, bookings.step());
+      if (!has_row) break;
+      KF_TRY(read_booking_row(bookings, data.bookings.emplace_back()));
+    }
+  }
+  data.database_path = std::string(database_path);
+  return data;
+}
+
+}  // namespace keyfold
