@@ -15,3 +15,12 @@ if(TARGET keyfold-shell)
                    "${CMAKE_BINARY_DIR}")
   set_tests_properties(desktop.shell_under_xvfb PROPERTIES LABELS "desktop;slow" TIMEOUT 300)
 endif()
+
+# The lib tests check the embedder's output and the served page with the shell test's page.
+if(TARGET keyfold_lib_tests AND TARGET keyfold-shell)
+  target_sources(keyfold_lib_tests PRIVATE "${CMAKE_BINARY_DIR}/generated/test_page_assets.cpp")
+endif()
+
+add_test(NAME desktop.process
+         COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/desktop/process_test.py" "${CMAKE_BINARY_DIR}")
+set_tests_properties(desktop.process PROPERTIES LABELS "desktop" TIMEOUT 300)

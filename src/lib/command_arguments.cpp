@@ -43,6 +43,13 @@ Result<ArgumentValue> read_byte_array(const Json& value) {
   return ArgumentValue{std::move(bytes)};
 }
 
+// A record reader's result as an argument; its failure text passes through unchanged.
+template <class Record>
+Result<ArgumentValue> as_argument(Result<Record> record) {
+  if (!record) return std::move(record).take_error();
+  return ArgumentValue{std::move(record).value()};
+}
+
 }  // namespace
 
 Result<ArgumentValue> read_argument(ArgumentKind kind, const Json& value) {
@@ -50,12 +57,12 @@ Result<ArgumentValue> read_argument(ArgumentKind kind, const Json& value) {
     case ArgumentKind::integer: return read_integer(value);
     case ArgumentKind::text: return read_text(value);
     case ArgumentKind::byte_array: return read_byte_array(value);
-    case ArgumentKind::booking:
-    case ArgumentKind::apartment:
-    case ArgumentKind::period:
-    case ArgumentKind::rates: break;
+    case ArgumentKind::booking: return as_argument(read_booking_value(value));
+    case ArgumentKind::apartment: return as_argument(read_apartment_value(value));
+    case ArgumentKind::period: return as_argument(read_period_value(value));
+    case ArgumentKind::rates: return as_argument(read_rates_value(value));
   }
-  return fail("Records cannot be read yet.");
+  return fail("Unknown argument kind.");
 }
 
 void CommandArguments::add(std::string_view key, ArgumentValue value) {
@@ -76,5 +83,9 @@ const std::string& CommandArguments::text(std::string_view key) const { return g
 const std::vector<std::uint8_t>& CommandArguments::bytes(std::string_view key) const {
   return get<std::vector<std::uint8_t>>(key);
 }
+const Booking& CommandArguments::booking(std::string_view key) const { return get<Booking>(key); }
+const Apartment& CommandArguments::apartment(std::string_view key) const { return get<Apartment>(key); }
+const Period& CommandArguments::period(std::string_view key) const { return get<Period>(key); }
+const std::vector<Rate>& CommandArguments::rates(std::string_view key) const { return get<std::vector<Rate>>(key); }
 
 }  // namespace keyfold

@@ -9,6 +9,9 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "records/apartment.h"
+#include "records/booking.h"
+#include "records/pricing_records.h"
 
 namespace keyfold {
 
@@ -28,7 +31,8 @@ struct ArgumentSpec {
   ArgumentKind kind;
 };
 
-using ArgumentValue = std::variant<std::int64_t, std::string, std::vector<std::uint8_t>>;
+using ArgumentValue =
+    std::variant<std::int64_t, std::string, std::vector<std::uint8_t>, Booking, Apartment, Period, std::vector<Rate>>;
 
 // Decodes one argument value by its kind; the failure is the reader's description of the fault.
 Result<ArgumentValue> read_argument(ArgumentKind kind, const Json& value);
@@ -43,6 +47,10 @@ class CommandArguments {
   std::int64_t integer(std::string_view key) const;
   const std::string& text(std::string_view key) const;
   const std::vector<std::uint8_t>& bytes(std::string_view key) const;
+  const Booking& booking(std::string_view key) const;
+  const Apartment& apartment(std::string_view key) const;
+  const Period& period(std::string_view key) const;
+  const std::vector<Rate>& rates(std::string_view key) const;
 
  private:
   template <class T>

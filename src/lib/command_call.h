@@ -3,6 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "common/clock.h"
+#include "common/folders.h"
 #include "lib/command_arguments.h"
 #include "lib/dialogs.h"
 #include "lib/launcher.h"
@@ -14,11 +16,14 @@ class TaskRunner;
 
 // What the host (the desktop shell, the headless bridge, a test) gives every command, never
 // taken from the request: the shared state once the setup step registered it, the dialogs,
-// the launcher, and the runner of task commands.
+// the launcher, the clock, the environment that the program's folders are resolved from, and
+// the runner of task commands.
 struct CommandContext {
   std::shared_ptr<DatabaseState> database;  // empty until registered
   std::shared_ptr<Dialogs> dialogs;
   std::shared_ptr<Launcher> launcher;
+  const Clock* clock = &system_clock();
+  EnvironmentLookup environment = process_environment();
   TaskRunner* tasks = nullptr;
 };
 
@@ -33,6 +38,8 @@ class CommandCall {
   DatabaseState& database() const { return *context_.database; }
   Dialogs& dialogs() const { return *context_.dialogs; }
   Launcher& launcher() const { return *context_.launcher; }
+  const Clock& clock() const { return *context_.clock; }
+  const EnvironmentLookup& environment() const { return context_.environment; }
   const CommandArguments& arguments() const { return arguments_; }
 
  private:

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "lib/issued_documents.h"
+#include "lib/pricing_commands.h"
+#include "lib/template_commands.h"
 
 namespace keyfold {
 namespace {
@@ -20,12 +22,12 @@ const std::vector<CommandDefinition>& rows() {
       {"save_booking", true, {{"booking", booking}}, main_thread, command_not_available_yet},
       {"pricing_load", true, {}, main_thread, command_not_available_yet},
       {"pricing_save", true, {{"period", period}, {"rates", rates}}, main_thread, command_not_available_yet},
-      {"pricing_delete", true, {{"id", integer}}, main_thread, command_not_available_yet},
+      {"pricing_delete", true, {{"id", integer}}, main_thread, pricing_delete_command},
       {"pricing_quote", true, {{"apartmentId", integer}, {"arrival", text}, {"departure", text}}, main_thread,
        command_not_available_yet},
-      {"advance_save", true, {{"percentBps", integer}}, main_thread, command_not_available_yet},
-      {"template_load", true, {}, main_thread, command_not_available_yet},
-      {"template_save", true, {{"value", text}}, main_thread, command_not_available_yet},
+      {"advance_save", true, {{"percentBps", integer}}, main_thread, advance_save_command},
+      {"template_load", true, {}, main_thread, template_load_command},
+      {"template_save", true, {{"value", text}}, main_thread, template_save_command},
       // issued documents
       {"document_prepare", true, {{"bookingId", integer}, {"kind", text}, {"snapshot", text}}, main_thread,
        document_prepare_command},

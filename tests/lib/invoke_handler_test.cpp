@@ -35,6 +35,10 @@ Result<ReplyValue> echo_text(const CommandCall& call) { return reply_text(call.a
 Result<ReplyValue> echo_bytes(const CommandCall& call) { return reply_bytes(call.arguments().bytes("b")); }
 Result<ReplyValue> refuse(const CommandCall&) { return fail("Enter a valid total and a deposit no greater than the total."); }
 Result<ReplyValue> plain_null(const CommandCall&) { return reply_null(); }
+Result<ReplyValue> echo_records(const CommandCall& call) {
+  return reply_text(write_period_json(call.arguments().period("period")) + " " +
+                    std::to_string(call.arguments().rates("rates").size()));
+}
 Result<ReplyValue> throw_in_body(const CommandCall&) { throw std::runtime_error("broken invariant"); }
 Result<ReplyValue> throw_holding_lock(const CommandCall& call) {
   KF_ASSIGN(DatabaseLock lock, lock_database(call.database()));
@@ -198,6 +202,31 @@ TEST(InvokeHandler, ByteArrayArgument) {
     EXPECT_EQ(error_of(parse(dispatch(host, row, parse(arguments)))),
               std::string("Invalid argument `b` of command `echo_bytes`: ") + description)
         << arguments;
+  }
+}
+
+TEST(InvokeHandler, RecordArgumentsUseTheRecordReaders) {
+  static const CommandDefinition row{"echo_records",
+                                     false,
+                                     {{"period", ArgumentKind::period}, {"rates", ArgumentKind::rates}},
+                                     CommandRuns::main_thread,
+                                     echo_records};
+  TestHost host;
+  // Both forms of a record; keys a record does not define are ignored.
+  EXPECT_EQ(dispatch(host, row, parse(R"({"period":{"name":"Summer","startDay":"06-01","endDay":"08-31","x":1},
+                                          "rates":[[1,2,7500],{"apartmentId":3,"periodId":null,"cents":1}]})")),
+            R"({"ok":false,"error":"Invalid argument `rates` of command `echo_records`: invalid type: null, expected i64"})");
+  EXPECT_EQ(dispatch(host, row, parse(R"({"period":[null,"Summer","06-01","08-31"],"rates":[[1,2,7500]]})")),
+            R"({"ok":true,"value":"{\"id\":null,\"name\":\"Summer\",\"startDay\":\"06-01\",\"endDay\":\"08-31\"} 1"})");
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"period":{"name":"S","startDay":"06-01"},"rates":[]})", "Invalid argument `period` of command `echo_records`: missing field `endDay`"},
+      {R"({"period":[null,"S","06-01"],"rates":[]})", "Invalid argument `period` of command `echo_records`: invalid length 3, expected struct Period with 4 elements"},
+      {R"({"period":"Summer","rates":[]})", "Invalid argument `period` of command `echo_records`: invalid type: string \"Summer\", expected struct Period"},
+      {R"({"period":[null,"S","06-01","08-31"],"rates":{}})", "Invalid argument `rates` of command `echo_records`: invalid type: map, expected a sequence"},
+      {R"({"period":[null,"S","06-01","08-31"]})", "Command `echo_records` is missing the argument `rates`."},
+  };
+  for (const auto& [arguments, message] : refused) {
+    EXPECT_EQ(error_of(parse(dispatch(host, row, parse(arguments)))), message) << arguments;
   }
 }
 

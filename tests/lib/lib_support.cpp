@@ -4,18 +4,46 @@
 #include <stdlib.h>
 
 #include <future>
+#include <stdexcept>
 
 #include "lib/invoke_handler.h"
+#include "lib/setup_app.h"
+#include "support/database_dump.h"
 
 namespace keyfold::testing {
 
-TestHost::TestHost() : TestHost(nullptr) {}
+TestHost::TestHost(Setup setup) : TestHost(nullptr) {
+  if (setup == Setup::database) {
+    Result<std::shared_ptr<DatabaseState>> state =
+        setup_app([this] { return resolve_data_folder(context_.environment); });
+    if (!state.ok()) throw std::runtime_error(state.error());
+    context_.database = std::move(state).value();
+    if (context_.database->open_error()) throw std::runtime_error(*context_.database->open_error());
+  }
+}
+
+Connection TestHost::second_connection() {
+  Result<Connection> connection =
+      Connection::open(state().raw_database_path().native(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE);
+  if (!connection.ok()) throw std::runtime_error(connection.error());
+  return std::move(connection).value();
+}
+
+std::string TestHost::dump_database() {
+  Connection connection = second_connection();
+  return testing::dump_database(connection);
+}
 
 TestHost::TestHost(std::shared_ptr<DatabaseState> state) {
   context_.database = std::move(state);
   context_.dialogs = dialogs_;
   context_.launcher = launcher_;
   context_.tasks = &tasks_;
+  const std::string home = home_.path().native();
+  context_.environment = [home](std::string_view name) -> std::optional<std::string> {
+    if (name == "HOME") return home;
+    return std::nullopt;
+  };
 }
 
 TestHost::~TestHost() {

@@ -7,18 +7,25 @@
 #include <vector>
 
 #include "common/json.h"
+#include "common/sqlite.h"
 #include "lib/command_call.h"
+#include "lib/database_state.h"
 #include "lib/launcher.h"
 #include "lib/scripted_dialogs.h"
 #include "lib/task_runner.h"
+#include "support/scratch_folder.h"
 
 namespace keyfold::testing {
 
-// A command host for headless tests: scripted dialogs, a recording launcher and a task runner.
+// A command host for headless tests: scripted dialogs, a recording launcher, a task runner, and
+// an environment whose only variable is HOME, a scratch folder (so the program's folders lie
+// there and nothing touches the real ones).
 class TestHost {
  public:
-  // Without a state: commands that take it answer the not-registered rejection.
-  TestHost();
+  enum class Setup { none, database };
+  // Without a state, commands that take it answer the not-registered rejection; with
+  // Setup::database the setup step opens a new database file in the scratch home.
+  explicit TestHost(Setup setup = Setup::none);
   explicit TestHost(std::shared_ptr<DatabaseState> state);
   ~TestHost();
 
@@ -31,8 +38,15 @@ class TestHost {
   ScriptedDialogs& dialogs() { return *dialogs_; }
   RecordingLauncher& launcher() { return *launcher_; }
   TaskRunner& tasks() { return tasks_; }
+  const std::filesystem::path& home() const { return home_.path(); }
+  DatabaseState& state() { return *context_.database; }
+  // Another connection to the same file, for looking at it or for holding its write lock.
+  Connection second_connection();
+  // Every table and row of the file, through a second connection.
+  std::string dump_database();
 
  private:
+  ScratchFolder home_;
   std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
   std::shared_ptr<RecordingLauncher> launcher_ = std::make_shared<RecordingLauncher>();
   TaskRunner tasks_;

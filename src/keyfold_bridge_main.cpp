@@ -1,0 +1,218 @@
+// keyfold-bridge: the desktop's command bridge without a window, for tests and the interface's
+// page tests. It runs the desktop's setup step (the data folder comes from the environment),
+// then answers JSON lines on standard input with JSON lines on standard output:
+//
+//   {"cmd": NAME, "args": {...}}   -> {"ok":true,"value":V} or {"ok":false,"error":"..."},
+//                                     exactly what the page gets, plus "shown" (the dialogs the
+//                                     command showed) and "launched" (the files it opened) when
+//                                     there are any
+//   {"dialogs": [ANSWER, ...]}     -> {"ok":true}; queues answers for the next dialogs: a path
+//                                     string, null (cancel), true or false (message box), or
+//                                     {"hold":true}, which keeps the dialog that takes it open
+//                                     until the next answer is queued
+//   {"launcherFailure": TEXT|null} -> {"ok":true}; later launches fail with TEXT (or succeed)
+//
+// A request may carry "id" (any JSON value), which its reply echoes. Main-thread commands are
+// answered in order. A task command without "id" is awaited before the next line is read; with
+// "id" it runs on its own thread and its reply comes when it ends, possibly after later replies.
+// At the end of the input, held dialogs are cancelled and running tasks awaited.
+
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "common/facility_texts.h"
+#include "common/folders.h"
+#include "common/json.h"
+#include "lib/command_call.h"
+#include "lib/command_reply.h"
+#include "lib/command_table.h"
+#include "lib/invoke_handler.h"
+#include "lib/launcher.h"
+#include "lib/scripted_dialogs.h"
+#include "lib/setup_app.h"
+#include "lib/task_runner.h"
+
+namespace keyfold {
+namespace {
+
+class ReplyWriter {
+ public:
+  void write(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+Json shown_to_json(const std::vector<ShownDialog>& shown) {
+  Json list = Json::array();
+  for (const ShownDialog& dialog : shown) {
+    Json filters = Json::array();
+    for (const FileFilter& filter : dialog.filters) {
+      filters.push_back(Json{{"name", filter.name}, {"extension", filter.extension}});
+    }
+    list.push_back(Json{{"kind", shown_dialog_kind_name(dialog.kind)},
+                        {"title", dialog.title},
+                        {"proposedName", dialog.proposed_name},
+                        {"filters", std::move(filters)},
+                        {"message", dialog.message}});
+  }
+  return list;
+}
+
+Json launches_to_json(const std::vector<RecordingLauncher::Launch>& launches) {
+  Json list = Json::array();
+  for (const auto& launch : launches) {
+    list.push_back(Json{{"file", launch.file.native()}, {"contentType", launch.content_type}});
+  }
+  return list;
+}
+
+// Adds the bridge's own keys to an envelope the dispatcher produced ({"ok":...}).
+std::string extend_envelope(std::string envelope, const std::optional<Json>& id, const std::vector<ShownDialog>& shown,
+                            const std::vector<RecordingLauncher::Launch>& launches) {
+  if (!id && shown.empty() && launches.empty()) return envelope;
+  envelope.pop_back();  // the closing brace
+  if (id) envelope += ",\"id\":" + write_json(*id);
+  if (!shown.empty()) envelope += ",\"shown\":" + write_json(shown_to_json(shown));
+  if (!launches.empty()) envelope += ",\"launched\":" + write_json(launches_to_json(launches));
+  envelope += '}';
+  return envelope;
+}
+
+Result<DialogAnswer> read_dialog_answer(const Json& value) {
+  if (value.is_null()) return DialogAnswer{DialogCancel{}};
+  if (value.is_string()) return DialogAnswer{std::filesystem::path(value.get<std::string>())};
+  if (value.is_boolean()) return DialogAnswer{value.get<bool>()};
+  if (value.is_object() && value.size() == 1 && value.contains("hold") && value["hold"] == true) {
+    return DialogAnswer{DialogHold{}};
+  }
+  return fail("A dialog answer is a path, null, true, false or {\"hold\":true}: " + write_json(value));
+}
+
+class Bridge {
+ public:
+  explicit Bridge(std::shared_ptr<DatabaseState> database) {
+    context_.database = std::move(database);
+    context_.dialogs = dialogs_;
+    context_.tasks = &tasks_;
+  }
+
+  void run() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      handle_line(line);
+    }
+    dialogs_->close();
+    tasks_.wait_until_idle();
+  }
+
+ private:
+  void handle_line(const std::string& line) {
+    Result<Json> parsed = parse_json(line);
+    if (!parsed) return writer_.write(encode_failure(parsed.error()));
+    Json& request = parsed.value();
+    if (!request.is_object()) return writer_.write(encode_failure("A request is one JSON object."));
+    std::optional<Json> id;
+    if (auto found = request.find("id"); found != request.end()) id = *found;
+
+    if (auto found = request.find("dialogs"); found != request.end()) {
+      return writer_.write(extend_envelope(queue_dialogs(*found), id, {}, {}));
+    }
+    if (auto found = request.find("launcherFailure"); found != request.end()) {
+      return writer_.write(extend_envelope(set_launcher_failure(*found), id, {}, {}));
+    }
+    auto command = request.find("cmd");
+    if (command == request.end() || !command->is_string()) {
+      return writer_.write(extend_envelope(encode_failure("A request names its command under \"cmd\"."), id, {}, {}));
+    }
+    const std::string name = command->get<std::string>();
+    Json arguments = Json::object();
+    if (auto found = request.find("args"); found != request.end()) arguments = std::move(*found);
+    dispatch(name, std::move(arguments), id);
+  }
+
+  std::string queue_dialogs(const Json& answers) {
+    if (!answers.is_array()) return encode_failure("\"dialogs\" holds an array of answers.");
+    std::vector<DialogAnswer> read;
+    for (const Json& answer : answers) {
+      Result<DialogAnswer> one = read_dialog_answer(answer);
+      if (!one) return encode_failure(one.error());
+      read.push_back(std::move(one).value());
+    }
+    for (DialogAnswer& answer : read) dialogs_->queue_answer(std::move(answer));
+    return "{\"ok\":true}";
+  }
+
+  std::string set_launcher_failure(const Json& value) {
+    if (!value.is_null() && !value.is_string()) return encode_failure("\"launcherFailure\" is a text or null.");
+    std::lock_guard lock(mutex_);
+    launcher_failure_ = value.is_null() ? std::nullopt : std::optional<std::string>(value.get<std::string>());
+    return "{\"ok\":true}";
+  }
+
+  void dispatch(const std::string& name, Json arguments, const std::optional<Json>& id) {
+    // Each request gets its own recorders, so that a reply lists only its own dialogs and launches.
+    auto dialogs = std::make_shared<RecordingDialogs>(*dialogs_);
+    auto launcher = std::make_shared<RecordingLauncher>();
+    {
+      std::lock_guard lock(mutex_);
+      if (launcher_failure_) launcher->fail_with(*launcher_failure_);
+    }
+    CommandContext context = context_;
+    context.dialogs = dialogs;
+    context.launcher = launcher;
+
+    const CommandDefinition* row = find_command(name);
+    const bool awaited = row != nullptr && row->runs == CommandRuns::task && !id;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    ReplyCallback reply = [this, id, dialogs, launcher, done](std::string envelope) {
+      writer_.write(extend_envelope(std::move(envelope), id, dialogs->shown(), launcher->launches()));
+      done->set_value();
+    };
+    if (!invoke_handler(context, name, std::move(arguments), std::move(reply))) {
+      writer_.write(extend_envelope(encode_failure(facility_texts::command_not_found(name)), id, {}, {}));
+      return;
+    }
+    if (awaited) finished.wait();
+  }
+
+  // Declared first so that they outlive the task runner, which awaits the tasks using them.
+  ReplyWriter writer_;
+  std::mutex mutex_;
+  std::optional<std::string> launcher_failure_;
+  std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
+  TaskRunner tasks_;
+  CommandContext context_;
+};
+
+}  // namespace
+}  // namespace keyfold
+
+int main() {
+  using namespace keyfold;
+  std::signal(SIGPIPE, SIG_IGN);
+  std::ios::sync_with_stdio(false);
+  const EnvironmentLookup environment = process_environment();
+  Result<std::shared_ptr<DatabaseState>> state = setup_app([&] { return resolve_data_folder(environment); });
+  if (!state) {
+    std::fprintf(stderr, "keyfold-bridge: %s\n", state.error().c_str());
+    return 101;
+  }
+  Bridge bridge(std::move(state).value());
+  bridge.run();
+  return 0;
+}

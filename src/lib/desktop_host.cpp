@@ -1,0 +1,40 @@
+#include "lib/desktop_host.h"
+
+#include <exception>
+#include <utility>
+
+#include "lib/bridge_message.h"
+#include "lib/setup_app.h"
+
+namespace keyfold {
+namespace {
+
+// Until the desktop has a launcher of its own, opening a file answers this.
+class UnavailableLauncher final : public Launcher {
+ public:
+  Status open_with_default_application(const std::filesystem::path&, std::string_view) override {
+    return fail("Opening files with their default application is not available.");
+  }
+};
+
+}  // namespace
+
+DesktopHost::DesktopHost(const AppContext& app, EnvironmentLookup environment) : app_(app) {
+  context_.environment = std::move(environment);
+  context_.tasks = &tasks_;
+}
+
+Status DesktopHost::setup(Services services) {
+  context_.dialogs = std::move(services.dialogs);
+  context_.launcher = services.launcher ? std::move(services.launcher) : std::make_shared<UnavailableLauncher>();
+  KF_ASSIGN(context_.database, setup_app([this] { return resolve_data_folder(context_.environment); }));
+  return success();
+}
+
+void DesktopHost::handle_message(std::string message_json, std::function<void(std::string)> reply) {
+  handle_bridge_message(context_, message_json, std::move(reply));
+}
+
+std::optional<ServedAsset> DesktopHost::serve(std::string_view path) { return serve_app_asset(app_, path); }
+
+}  // namespace keyfold

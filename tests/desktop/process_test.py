@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Process-level tests of the program entry and of keyfold-bridge, without a display.
+
+Usage: process_test.py <build folder>
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build"
+KEYFOLD = os.path.join(BUILD, "keyfold")
+BRIDGE = os.path.join(BUILD, "keyfold-bridge")
+DESKTOP_NOTICE = "Unable to start the Keyfold window"
+
+
+def headless_environment(**extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(extra)
+    return env
+
+
+def run_keyfold(args, home):
+    return subprocess.run([KEYFOLD] + args, env=headless_environment(HOME=home, XDG_DATA_HOME=os.path.join(home, "share")),
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+
+
+class Bridge:
+    """keyfold-bridge as a child process: one JSON line in, one JSON line out."""
+
+    def __init__(self, env):
+        self.process = subprocess.Popen([BRIDGE], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+
+    def send(self, request):
+        line = request if isinstance(request, str) else json.dumps(request)
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def receive(self):
+        line = self.process.stdout.readline()
+        if not line:
+            raise AssertionError("keyfold-bridge ended: " + self.process.stderr.read())
+        return json.loads(line)
+
+    def call(self, request):
+        self.send(request)
+        return self.receive()
+
+    def close(self):
+        self.process.stdin.close()
+        rest = self.process.stdout.read()
+        code = self.process.wait(timeout=30)
+        self.process.stderr.close()
+        self.process.stdout.close()
+        return code, rest
+
+
+class ModeTable(unittest.TestCase):
+    """Only the first argument chooses the program; everything but the two flags is the desktop."""
+
+    def setUp(self):
+        self.home = tempfile.TemporaryDirectory(prefix="keyfold-entry-")
+        self.addCleanup(self.home.cleanup)
+
+    def test_everything_else_starts_the_desktop(self):
+        cases = [[], ["--Assistant"], ["--ASSISTANT"], ["--assistant=1"], ["--assistant "], [" --assistant"],
+                 ["--assistant-doc"], ["--assistant-Document"], ["--assistant-document2"], ["x", "--assistant"],
+                 ["", "--assistant-document"], [b"--assistant\xff".decode("utf-8", "surrogateescape")]]
+        for args in cases:
+            with self.subTest(args=args):
+                result = run_keyfold(args, self.home.name)
+                self.assertEqual(result.returncode, 101, result.stderr)
+                self.assertIn(DESKTOP_NOTICE.encode(), result.stderr)
+                self.assertEqual(result.stdout, b"")
+
+    def test_the_two_flags_choose_the_command_line_modes_whatever_follows(self):
+        for args in (["--assistant"], ["--assistant", "--anything"], ["--assistant-document"],
+                     ["--assistant-document", "extra"]):
+            with self.subTest(args=args):
+                result = run_keyfold(args, self.home.name)
+                self.assertNotIn(DESKTOP_NOTICE.encode(), result.stderr)
+                self.assertNotEqual(result.returncode, 101)
+                self.assertTrue(result.stdout.startswith(b"{"), result.stdout)
+
+    def test_keyfold_itself_does_not_load_gtk(self):
+        linked = subprocess.run(["ldd", KEYFOLD], stdout=subprocess.PIPE, text=True, check=True).stdout
+        for library in ("gtk", "webkit", "gdk", "javascriptcore"):
+            self.assertNotIn(library, linked.lower())
+
+
+class HeadlessBridge(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.TemporaryDirectory(prefix="keyfold-bridge-")
+        self.addCleanup(self.home.cleanup)
+        self.data_home = os.path.join(self.home.name, "share")
+
+    def start(self, **env):
+        bridge = Bridge(headless_environment(HOME=self.home.name, XDG_DATA_HOME=self.data_home, **env))
+        self.addCleanup(lambda: bridge.process.poll() is None and bridge.process.kill())
+        return bridge
+
+    def test_protocol(self):
+        bridge = self.start()
+        self.assertEqual(bridge.call({"cmd": "Load_data", "args": {}}),
+                         {"ok": False, "error": "Command `Load_data` not found."})
+        self.assertEqual(bridge.call({"cmd": "pricing_delete", "args": {"id": "3"}, "id": "a"}),
+                         {"ok": False, "id": "a",
+                          "error": "Invalid argument `id` of command `pricing_delete`: invalid type: string \"3\", expected i64"})
+        self.assertEqual(bridge.call({"cmd": "pricing_delete"}),
+                         {"ok": False, "error": "Command `pricing_delete` is missing the argument `id`."})
+        self.assertEqual(bridge.call("not json")["ok"], False)
+        self.assertEqual(bridge.call("[1]"), {"ok": False, "error": "A request is one JSON object."})
+        self.assertEqual(bridge.call({"dialogs": ["/tmp/x.pdf", None, True, {"hold": True}]}), {"ok": True})
+        self.assertEqual(bridge.call({"dialogs": [3]})["ok"], False)
+        self.assertEqual(bridge.call({"launcherFailure": "No mail program"}), {"ok": True})
+        code, rest = bridge.close()
+        self.assertEqual((code, rest), (0, ""))
+        self.assertTrue(os.path.isfile(os.path.join(self.data_home, "app.keyfold.Keyfold", "keyfold.sqlite")))
+
+    def test_blocked_data_folder_answers_the_open_error_on_every_database_command(self):
+        os.makedirs(self.data_home)
+        with open(os.path.join(self.data_home, "app.keyfold.Keyfold"), "w") as blocker:
+            blocker.write("not a folder")
+        bridge = self.start()
+        expected = "Could not open local data: File exists Your existing files have been preserved."
+        for request in ({"cmd": "template_load"}, {"cmd": "template_save", "args": {"value": "{}"}},
+                        {"cmd": "advance_save", "args": {"percentBps": 100}},
+                        {"cmd": "pricing_delete", "args": {"id": 1}}):
+            with self.subTest(request=request):
+                self.assertEqual(bridge.call(request), {"ok": False, "error": expected})
+        # Checks that come before the lock still answer first.
+        self.assertEqual(bridge.call({"cmd": "advance_save", "args": {"percentBps": 10001}}),
+                         {"ok": False, "error": "Advance percentage must be 0–100%."})
+        self.assertEqual(bridge.close()[0], 0)
+        with open(os.path.join(self.data_home, "app.keyfold.Keyfold")) as blocker:
+            self.assertEqual(blocker.read(), "not a folder")
+
+    def test_unresolvable_data_folder_stops_start_up(self):
+        env = {k: v for k, v in headless_environment().items() if k not in ("HOME", "XDG_DATA_HOME")}
+        result = subprocess.run([BRIDGE], env=env, input=b"", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=30)
+        self.assertEqual(result.returncode, 101)
+        self.assertIn(b"User data directory unavailable", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
