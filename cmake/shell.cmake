@@ -39,6 +39,8 @@ set_target_properties(keyfold-shell PROPERTIES
   VISIBILITY_INLINES_HIDDEN ON)
 target_include_directories(keyfold-shell PRIVATE "${PROJECT_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
 target_link_libraries(keyfold-shell PRIVATE PkgConfig::KEYFOLD_GTK)
+# The shell links no part of the core: a core symbol it used would only fail when loaded.
+target_link_options(keyfold-shell PRIVATE "LINKER:--no-undefined")
 # The desktop finds the shell beside itself; build them together.
 add_dependencies(keyfold keyfold-shell)
 

@@ -7,17 +7,6 @@
 #include "lib/setup_app.h"
 
 namespace keyfold {
-namespace {
-
-// Until the desktop has a launcher of its own, opening a file answers this.
-class UnavailableLauncher final : public Launcher {
- public:
-  Status open_with_default_application(const std::filesystem::path&, std::string_view) override {
-    return fail("Opening files with their default application is not available.");
-  }
-};
-
-}  // namespace
 
 DesktopHost::DesktopHost(const AppContext& app, EnvironmentLookup environment) : app_(app) {
   context_.environment = std::move(environment);
@@ -26,7 +15,7 @@ DesktopHost::DesktopHost(const AppContext& app, EnvironmentLookup environment) :
 
 Status DesktopHost::setup(Services services) {
   context_.dialogs = std::move(services.dialogs);
-  context_.launcher = services.launcher ? std::move(services.launcher) : std::make_shared<UnavailableLauncher>();
+  context_.launcher = std::move(services.launcher);
   KF_ASSIGN(context_.database, setup_app([this] { return resolve_data_folder(context_.environment); }));
   return success();
 }

@@ -12,6 +12,7 @@
 
 #include "lib/shell/app_scheme.h"
 #include "lib/shell/bridge.h"
+#include "lib/shell/gio_launcher.h"
 #include "lib/shell/gtk_dialogs.h"
 #include "lib/shell/main_thread.h"
 #include "lib/shell_interface.h"
@@ -147,6 +148,7 @@ int run(const ShellOptions& options, ShellHost& host) {
   // The setup step runs once the window exists and before the page can send anything.
   ShellHost::Services services;
   services.dialogs = std::make_shared<GtkDialogs>();
+  services.launcher = std::make_shared<GioLauncher>();
   services.close_window = [window] { gtk_window_close(GTK_WINDOW(window)); };
   Status set_up = host.setup(std::move(services));
   if (!set_up) {
