@@ -48,14 +48,29 @@ export function nights_between(from: string, to: string): number {
   return Math.round((parse_date(to) - parse_date(from)) / DAY_MS);
 }
 
+// Building an Intl formatter costs far more than using one, and a table draws thousands of
+// dates: keep one formatter per locale and kind.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function date_format(kind: 'short' | 'title'): Intl.DateTimeFormat {
+  const locale = ui_locale();
+  const key = `${kind} ${locale}`;
+  let format = formatters.get(key);
+  if (!format) {
+    const options: Intl.DateTimeFormatOptions =
+      kind === 'short' ? { day: 'numeric', month: 'short', timeZone: 'UTC' } : { month: 'long', year: 'numeric', timeZone: 'UTC' };
+    format = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, format);
+  }
+  return format;
+}
+
 export function short_date(date: string): string {
-  const instant = parse_date(date);
-  return new Intl.DateTimeFormat(ui_locale(), { day: 'numeric', month: 'short', timeZone: 'UTC' }).format(instant);
+  return date_format('short').format(parse_date(date));
 }
 
 export function month_title(date: string): string {
-  const instant = parse_date(date);
-  return new Intl.DateTimeFormat(ui_locale(), { month: 'long', year: 'numeric', timeZone: 'UTC' }).format(instant);
+  return date_format('title').format(parse_date(date));
 }
 
 /** The first day of the month `months` months after the month of `date`. */

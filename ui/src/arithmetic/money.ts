@@ -6,8 +6,17 @@ export const AMOUNT_FORMAT_MESSAGE = 'Use an amount such as 120.00, with up to t
 export const AMOUNT_LIMIT_MESSAGE = 'This amount is above the supported limit.';
 const AMOUNT_SHAPE = /^\d{1,9}(\.\d{1,2})?$/;
 
+// One formatter per locale: building one costs far more than using it.
+const money_formats = new Map<string, Intl.NumberFormat>();
+
 export function format_money(cents: number): string {
-  return new Intl.NumberFormat(ui_locale(), { style: 'currency', currency: 'EUR' }).format(cents / 100);
+  const locale = ui_locale();
+  let format = money_formats.get(locale);
+  if (!format) {
+    format = new Intl.NumberFormat(locale, { style: 'currency', currency: 'EUR' });
+    money_formats.set(locale, format);
+  }
+  return format.format(cents / 100);
 }
 
 /** Two decimals and a point, no grouping and no currency sign: 12000 gives "120.00". */
