@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "lib/data_commands.h"
 #include "lib/issued_documents.h"
 #include "lib/pricing_commands.h"
 #include "lib/template_commands.h"
@@ -17,14 +18,14 @@ constexpr CommandRuns task = CommandRuns::task;
 const std::vector<CommandDefinition>& rows() {
   static const std::vector<CommandDefinition> table = {
       // data, pricing and document settings
-      {"load_data", true, {}, main_thread, command_not_available_yet},
-      {"save_apartment", true, {{"apartment", apartment}}, main_thread, command_not_available_yet},
-      {"save_booking", true, {{"booking", booking}}, main_thread, command_not_available_yet},
-      {"pricing_load", true, {}, main_thread, command_not_available_yet},
-      {"pricing_save", true, {{"period", period}, {"rates", rates}}, main_thread, command_not_available_yet},
+      {"load_data", true, {}, main_thread, load_data_command},
+      {"save_apartment", true, {{"apartment", apartment}}, main_thread, save_apartment_command},
+      {"save_booking", true, {{"booking", booking}}, main_thread, save_booking_command},
+      {"pricing_load", true, {}, main_thread, pricing_load_command},
+      {"pricing_save", true, {{"period", period}, {"rates", rates}}, main_thread, pricing_save_command},
       {"pricing_delete", true, {{"id", integer}}, main_thread, pricing_delete_command},
       {"pricing_quote", true, {{"apartmentId", integer}, {"arrival", text}, {"departure", text}}, main_thread,
-       command_not_available_yet},
+       pricing_quote_command},
       {"advance_save", true, {{"percentBps", integer}}, main_thread, advance_save_command},
       {"template_load", true, {}, main_thread, template_load_command},
       {"template_save", true, {{"value", text}}, main_thread, template_save_command},

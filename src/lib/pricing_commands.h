@@ -10,7 +10,10 @@ inline constexpr std::string_view advance_out_of_range_message = "Advance percen
 
 // The price list, the saving and deletion of a pricing period, the quote of a stay and the
 // advance percentage. Each locks the shared state for its whole body.
+Result<ReplyValue> pricing_load_command(const CommandCall& call);
+Result<ReplyValue> pricing_save_command(const CommandCall& call);
 Result<ReplyValue> pricing_delete_command(const CommandCall& call);
+Result<ReplyValue> pricing_quote_command(const CommandCall& call);
 Result<ReplyValue> advance_save_command(const CommandCall& call);
 
 }  // namespace keyfold

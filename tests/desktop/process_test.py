@@ -127,7 +127,8 @@ class HeadlessBridge(unittest.TestCase):
             blocker.write("not a folder")
         bridge = self.start()
         expected = "Could not open local data: File exists Your existing files have been preserved."
-        for request in ({"cmd": "template_load"}, {"cmd": "template_save", "args": {"value": "{}"}},
+        for request in ({"cmd": "load_data"}, {"cmd": "pricing_load"},
+                        {"cmd": "template_load"}, {"cmd": "template_save", "args": {"value": "{}"}},
                         {"cmd": "advance_save", "args": {"percentBps": 100}},
                         {"cmd": "pricing_delete", "args": {"id": 1}}):
             with self.subTest(request=request):
@@ -138,6 +139,45 @@ class HeadlessBridge(unittest.TestCase):
         self.assertEqual(bridge.close()[0], 0)
         with open(os.path.join(self.data_home, "app.keyfold.Keyfold")) as blocker:
             self.assertEqual(blocker.read(), "not a folder")
+
+    def test_newer_schema_database_is_left_unchanged(self):
+        import sqlite3
+        folder = os.path.join(self.data_home, "app.keyfold.Keyfold")
+        os.makedirs(folder)
+        path = os.path.join(folder, "keyfold.sqlite")
+        connection = sqlite3.connect(path)
+        connection.executescript("CREATE TABLE apartments(id INTEGER PRIMARY KEY); PRAGMA user_version=6;")
+        connection.close()
+        with open(path, "rb") as file:
+            before = file.read()
+        bridge = self.start()
+        expected = ("Could not open local data: This database needs a newer version of Keyfold. No changes were "
+                    "made. Your existing files have been preserved.")
+        for request in ({"cmd": "load_data"}, {"cmd": "template_load"}, {"cmd": "pricing_quote",
+                        "args": {"apartmentId": 1, "arrival": "2025-07-01", "departure": "2025-07-02"}}):
+            self.assertEqual(bridge.call(request), {"ok": False, "error": expected})
+        self.assertEqual(bridge.call({"cmd": "template_save", "args": {"value": "{"}})["error"],
+                         "EOF while parsing an object at line 1 column 1")
+        self.assertEqual(bridge.close()[0], 0)
+        with open(path, "rb") as file:
+            self.assertEqual(file.read(), before)
+
+    def test_end_to_end_save_and_load(self):
+        bridge = self.start()
+        apartment = {"name": "Sea", "adults": 2, "children": 0, "color": "sage", "archived": False}
+        self.assertEqual(bridge.call({"cmd": "save_apartment", "args": {"apartment": apartment}}), {"ok": True, "value": 1})
+        booking = {"apartmentId": 1, "guest": "Ana", "email": "", "phone": "", "country": "", "source": "Direct",
+                   "arrival": "2025-07-01", "departure": "2025-07-03", "adults": 2, "children": 0, "totalCents": 100,
+                   "depositCents": 0, "depositPaid": False, "balancePaid": False, "currency": "EUR", "notes": "",
+                   "cancelled": False}
+        self.assertEqual(bridge.call({"cmd": "save_booking", "args": {"booking": booking}}), {"ok": True, "value": 1})
+        loaded = bridge.call({"cmd": "load_data", "id": 1})
+        self.assertEqual(loaded["id"], 1)
+        self.assertEqual([b["guest"] for b in loaded["value"]["bookings"]], ["Ana"])
+        self.assertEqual(loaded["value"]["databasePath"],
+                         os.path.join(self.data_home, "app.keyfold.Keyfold", "keyfold.sqlite"))
+        self.assertEqual(bridge.call({"cmd": "template_load"}), {"ok": True, "value": "{}"})
+        self.assertEqual(bridge.close()[0], 0)
 
     def test_unresolvable_data_folder_stops_start_up(self):
         env = {k: v for k, v in headless_environment().items() if k not in ("HOME", "XDG_DATA_HOME")}

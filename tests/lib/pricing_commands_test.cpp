@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "lib/lib_support.h"
+#include "pricing/quote.h"
 
 namespace keyfold {
 namespace {
 
 using testing::error_of;
 using testing::TestHost;
+
+Json parse(std::string_view text) {
+  Result<Json> parsed = parse_json(text);
+  EXPECT_TRUE(parsed.ok()) << text;
+  return parsed.ok() ? parsed.value() : Json();
+}
 
 std::string query_text(Connection& connection, const std::string& sql) {
   Result<Statement> statement = connection.prepare(sql);
@@ -91,6 +98,55 @@ TEST(PricingDelete, IdMustBeAJsonIntegerBeforeTheBodyRuns) {
   EXPECT_EQ(host.dump_database(), before);
   EXPECT_EQ(host.call_text("pricing_delete", Json{{"id", 3}}), R"({"ok":true,"value":null})");
   EXPECT_NE(host.dump_database(), before);
+}
+
+TEST(PricingSave, StoresEveryRateUnderTheSavedPeriodAndLoadAnswersThePriceList) {
+  TestHost host(TestHost::Setup::database);
+  ASSERT_EQ(host.call_text("save_apartment", parse(R"({"apartment":{"name":"Sea","adults":2,"children":0,
+            "color":"sage","archived":false}})")),
+            R"({"ok":true,"value":1})");
+  EXPECT_EQ(host.call_text("pricing_load"), R"({"ok":true,"value":{"advance_percent_bps":3000,"periods":[],"rates":[]}})");
+  EXPECT_EQ(host.call_text("pricing_save", parse(R"({"period":{"id":null,"name":"Summer","startDay":"06-01",
+            "endDay":"08-31"},"rates":[{"apartmentId":1,"periodId":77,"cents":7500}]})")),
+            R"({"ok":true,"value":1})");
+  EXPECT_EQ(host.call_text("pricing_save", parse(R"({"period":[null,"Winter","12-01","02-28"],"rates":[]})")),
+            R"({"ok":true,"value":2})");
+  ASSERT_EQ(host.call_text("advance_save", Json{{"percentBps", 2500}}), R"({"ok":true,"value":null})");
+  EXPECT_EQ(host.call_text("pricing_load"),
+            R"({"ok":true,"value":{"advance_percent_bps":2500,"periods":[{"id":1,"name":"Summer","startDay":"06-01","endDay":"08-31"},)"
+            R"({"id":2,"name":"Winter","startDay":"12-01","endDay":"02-28"}],"rates":[{"apartmentId":1,"periodId":1,"cents":7500}]}})");
+
+  // A period sharing days with another is refused by the pricing engine; nothing changes.
+  const std::string before = host.dump_database();
+  const std::string refused = error_of(host.call("pricing_save", parse(R"({"period":[null,"Late summer","08-15","09-15"],"rates":[]})")));
+  EXPECT_FALSE(refused.empty());
+  EXPECT_EQ(host.dump_database(), before);
+  EXPECT_EQ(error_of(host.call("pricing_save", parse(R"({"period":[null,"X","01-01","01-02"],"rates":[[1,2]]})"))),
+            "Invalid argument `rates` of command `pricing_save`: invalid length 2, expected struct Rate with 3 elements");
+}
+
+TEST(PricingQuote, AnswersTheQuoteTextAndPassesTheEnginesMessagesOn) {
+  TestHost host(TestHost::Setup::database);
+  ASSERT_EQ(host.call_text("save_apartment", parse(R"({"apartment":{"name":"Sea","adults":2,"children":0,
+            "color":"sage","archived":false}})")),
+            R"({"ok":true,"value":1})");
+  ASSERT_EQ(host.call_text("pricing_save", parse(R"({"period":[null,"Summer","06-01","08-31"],"rates":[[1,0,7500]]})")),
+            R"({"ok":true,"value":1})");
+  EXPECT_EQ(host.call_text("pricing_quote", parse(R"({"apartmentId":1,"arrival":"2025-07-01","departure":"2025-07-03"})")),
+            R"({"ok":true,"value":{"advancePercentBps":3000,"depositCents":4500,"apartmentId":1,"arrival":"2025-07-01",)"
+            R"("departure":"2025-07-03","totalCents":15000,"nights":[{"date":"2025-07-01","period":"Summer","cents":7500},)"
+            R"({"date":"2025-07-02","period":"Summer","cents":7500}]}})");
+  // The bridge does not look at the date texts; the engine answers them.
+  Connection other = host.second_connection();
+  for (const char* dates : {R"("arrival":"2025-7-1x","departure":"2025-07-03")", R"("arrival":"2025-09-01","departure":"2025-09-02")",
+                            R"("arrival":"","departure":"")"}) {
+    const Json arguments = parse(std::string(R"({"apartmentId":1,)") + dates + "}");
+    Result<Quote> direct = quote_stay(other, 1, arguments["arrival"].get<std::string>(), arguments["departure"].get<std::string>());
+    ASSERT_FALSE(direct.ok()) << dates;
+    EXPECT_EQ(error_of(host.call("pricing_quote", arguments)), direct.error());
+  }
+  EXPECT_EQ(error_of(host.call("pricing_quote", parse(R"({"apartmentId":1,"arrival":20250701,"departure":"x"})"))),
+            "Invalid argument `arrival` of command `pricing_quote`: invalid type: integer `20250701`, expected a string");
 }
 
 }  // namespace
