@@ -71,6 +71,15 @@ Result<std::uint64_t> checked_size(const std::filesystem::path& path) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+// Flushes the folder that holds a new file, so that the file's name survives a power loss as
+// its content does. Best effort: some file systems cannot flush a folder, and the file itself
+// is on disk already.
+void flush_folder_entry(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) fsync_retrying(directory.get());
+}
+
 }  // namespace
 
 Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
@@ -84,6 +93,7 @@ Status create_new_file(const std::filesystem::path& path, std::string_view bytes
     ::unlink(path.c_str());
     return os_failure(failure);
   }
+  flush_folder_entry(path);
   return success();
 }
 

@@ -19,7 +19,7 @@
 namespace keyfold {
 
 // Creates `path` (failing when anything exists there, a dangling link included), writes all of
-// `bytes`, flushes them to disk with fsync and closes the file. When the write, the flush or the
+// `bytes`, flushes them to disk with fsync (and the folder's entry for it) and closes the file. When the write, the flush or the
 // close fails, the new file is deleted (a failure of the deletion is ignored) and the answer is
 // the failure's own text. `mode` is filtered by the process umask as usual.
 Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0666);

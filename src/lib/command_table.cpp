@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "lib/backup_auto_save.h"
+#include "lib/backup_commands.h"
 #include "lib/data_commands.h"
 #include "lib/issued_documents.h"
 #include "lib/pricing_commands.h"
@@ -40,10 +42,10 @@ const std::vector<CommandDefinition>& rows() {
        command_not_available_yet},
       {"export_pdf", false, {{"bytes", byte_array}, {"filename", text}}, task, command_not_available_yet},
       // backups
-      {"backup_export", true, {}, task, command_not_available_yet},
-      {"backup_restore", true, {}, task, command_not_available_yet},
-      {"backup_auto_save", true, {{"folder", text}}, main_thread, command_not_available_yet},
-      {"backup_select_auto_folder", false, {}, task, command_not_available_yet},
+      {"backup_export", true, {}, task, backup_export_command},
+      {"backup_restore", true, {}, task, backup_restore_command},
+      {"backup_auto_save", true, {{"folder", text}}, main_thread, backup_auto_save_command},
+      {"backup_select_auto_folder", false, {}, task, backup_select_auto_folder_command},
   };
   return table;
 }

@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "backup/backup_format.h"
-#include "backup/backup_test_support.h"
-#include "backup/zip_reader_support.h"
 #include "common/file_io.h"
 #include "common/sha256.h"
 #include "common/text.h"
 #include "db/schema.h"
+#include "support/backup_fixtures.h"
 #include "support/scratch_folder.h"
+#include "support/zip_reader.h"
 
 namespace keyfold {
 namespace {
@@ -149,7 +149,7 @@ TEST(BuildBackupZip, InvalidUtf8InStoredTextEndsTheExport) {
   const auto archive = build_backup_zip(live);
   ASSERT_FALSE(archive.ok());
   EXPECT_EQ(archive.error(), check_utf8("notes\xc3(").error());
-  EXPECT_EQ(testing::file_bytes(folder / "keyfold.sqlite"), before);
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(folder / "keyfold.sqlite"), before));
 }
 
 TEST(BuildBackupZip, UnchangedDataGivesEqualBytesAndOneChangeTouchesOnlyItsEntry) {
@@ -157,7 +157,7 @@ TEST(BuildBackupZip, UnchangedDataGivesEqualBytesAndOneChangeTouchesOnlyItsEntry
   Connection live = testing::open_live_database(folder / "keyfold.sqlite");
   testing::seed_sample_data(live);
   const std::string first = build(live);
-  EXPECT_EQ(build(live), first);
+  EXPECT_TRUE(testing::same_bytes(build(live), first));
 
   testing::run_sql(live, "UPDATE bookings SET notes='Late arrival, \"around\" 23h' WHERE id=1");
   const std::string changed = build(live);
@@ -198,7 +198,7 @@ TEST(BuildBackupZip, OlderLiveSchemasExportAtTheCurrentOneAndStayAsTheyWere) {
   EXPECT_EQ(manifest["version"], 5);
   EXPECT_EQ(manifest["sha256"].size(), 12u);
 
-  EXPECT_EQ(testing::file_bytes(folder / "v4b.sqlite"), before);
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(folder / "v4b.sqlite"), before));
   EXPECT_EQ(*raw->query_single_i64("PRAGMA user_version"), 4);
   EXPECT_EQ(*raw->query_single_i64("SELECT count(*) FROM sqlite_master WHERE name IN "
                                    "('assistant_operations','issued_documents','document_settings','voucher_revisions')"),

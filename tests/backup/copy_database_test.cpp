@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "backup/backup_test_support.h"
+#include "support/backup_fixtures.h"
 #include "support/database_dump.h"
 #include "support/scratch_folder.h"
 

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "backup/zip_reader_support.h"
 #include "common/file_io.h"
 #include "common/sha256.h"
+#include "support/backup_fixtures.h"
 #include "support/scratch_folder.h"
+#include "support/zip_reader.h"
 
 namespace keyfold {
 namespace {
@@ -114,7 +115,7 @@ TEST(ZipWriter, EqualInputGivesEqualBytesHoweverItArrives) {
   const auto first = write_archive(entries);
   const auto second = write_archive(entries);
   ASSERT_TRUE(first.ok() && second.ok());
-  EXPECT_EQ(*first, *second);
+  EXPECT_TRUE(testing::same_bytes(*first, *second));
   expect_readable_with_fixed_fields(*first, entries, std::vector<bool>(entries.size(), false));
 
   // The same data handed over in pieces of every size gives the same bytes.
@@ -127,7 +128,7 @@ TEST(ZipWriter, EqualInputGivesEqualBytesHoweverItArrives) {
     }
     ASSERT_TRUE(writer.add_entry(std::move(entry)).ok());
   }
-  EXPECT_EQ(writer.finish(), *first);
+  EXPECT_TRUE(testing::same_bytes(writer.finish(), *first));
 }
 
 TEST(ZipWriter, NamesLateHeadersAndTheDirectoryThroughZip64Fields) {

@@ -1,33 +1,52 @@
-#include "backup/backup_test_support.h"
+#pragma once
+
+// Fixtures for the backup tests: live databases built in code, archives extracted by an
+// independent reader (Python's zipfile), and backup folders written or altered by hand.
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
+#include <nlohmann/json.hpp>
 
 #include "backup/backup_format.h"
-#include "backup/zip_reader_support.h"
 #include "common/file_io.h"
 #include "common/sha256.h"
+#include "common/sqlite.h"
 #include "db/open_database.h"
 #include "support/database_dump.h"
+#include "support/zip_reader.h"
 
 namespace keyfold::testing {
 
-namespace fs = std::filesystem;
+// Compares two byte strings (archives, database files) without printing them: a failure names
+// the sizes and digests.
+inline ::testing::AssertionResult same_bytes(const std::string& a, const std::string& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a.size() << " bytes (" << sha256_hex(a) << ") differ from " << b.size()
+                                       << " bytes (" << sha256_hex(b) << ")";
+}
 
-Connection open_live_database(const fs::path& file) {
+// A database file created and opened the way the program opens it.
+inline Connection open_live_database(const std::filesystem::path& file) {
   auto db = open_database(file.string());
   if (!db.ok()) throw std::runtime_error("open_database: " + db.error());
   return std::move(db).value();
 }
 
-void run_sql(Connection& db, const std::string& sql) {
+// Runs SQL; a failure throws, which fails the test.
+inline void run_sql(Connection& db, const std::string& sql) {
   const Status done = db.execute_batch(sql);
   if (!done.ok()) throw std::runtime_error(done.error() + " in " + sql);
 }
 
-void seed_sample_data(Connection& db) {
+// A representative data set in every exported table: two apartments, pricing, reservations
+// with and without saved quotes, assistant ledgers, document settings, issued documents with
+// and without PDFs, a voucher revision, a sequence counter above the largest id.
+inline void seed_sample_data(Connection& db) {
   run_sql(db, R"sql(
 INSERT INTO apartments(id,name,adults,children,color,archived) VALUES(1,'Sea View',4,2,'blue',0);
 INSERT INTO apartments(id,name,adults,children,color,archived) VALUES(2,'Garden, "Old" House',2,0,'sage',1);
@@ -73,31 +92,42 @@ INSERT INTO voucher_revisions VALUES(1,1,'{"issueDate":"2025-01-04"}',X'25504446
 )sql");
 }
 
-std::string file_bytes(const fs::path& path) {
+// The bytes of a file, or a marker naming the failure.
+inline std::string file_bytes(const std::filesystem::path& path) {
   const auto read = read_regular_file(path);
   return read.ok() ? *read : "<" + read.error() + ">";
 }
 
-void put_file(const fs::path& path, const std::string& bytes) {
+inline void put_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
 
-void extract_with_python(const std::string& archive, const fs::path& folder) {
-  fs::create_directories(folder);
-  const fs::path zip = folder.parent_path() / (folder.filename().string() + ".zip");
+// Extracts an archive into `folder` with Python's zipfile.
+inline void extract_with_python(const std::string& archive, const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path zip = folder.parent_path() / (folder.filename().string() + ".zip");
   put_file(zip, archive);
   std::string output;
-  const int code = run_command("python3 -c " +
+  const int code = run_shell_command("python3 -c " +
                                    shell_quote("import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])") +
                                    " " + shell_quote(zip.string()) + " " + shell_quote(folder.string()),
                                output);
-  fs::remove(zip);
+  std::filesystem::remove(zip);
   if (code != 0) throw std::runtime_error("extraction failed: " + output);
 }
 
-void write_backup_folder(const fs::path& folder, int version, const std::map<std::string, std::string>& files) {
-  fs::create_directories(folder);
+// The manifest of a backup folder as JSON, and writing it back (any layout serves the restore).
+inline nlohmann::json read_manifest(const std::filesystem::path& folder) { return nlohmann::json::parse(file_bytes(folder / "manifest.json")); }
+
+inline void write_manifest(const std::filesystem::path& folder, const nlohmann::json& manifest) {
+  put_file(folder / "manifest.json", manifest.dump(2));
+}
+
+// Writes a backup folder by hand: each file, and a manifest of format `version` (and the same
+// schemaVersion) listing the digest of every file given.
+inline void write_backup_folder(const std::filesystem::path& folder, int version, const std::map<std::string, std::string>& files) {
+  std::filesystem::create_directories(folder);
   nlohmann::json manifest = {{"format", "Keyfold CSV backup"},
                              {"version", version},
                              {"schemaVersion", version},
@@ -109,20 +139,16 @@ void write_backup_folder(const fs::path& folder, int version, const std::map<std
   write_manifest(folder, manifest);
 }
 
-nlohmann::json read_manifest(const fs::path& folder) { return nlohmann::json::parse(file_bytes(folder / "manifest.json")); }
-
-void write_manifest(const fs::path& folder, const nlohmann::json& manifest) {
-  put_file(folder / "manifest.json", manifest.dump(2));
-}
-
-void replace_backup_file(const fs::path& folder, const std::string& name, const std::string& bytes) {
+// Replaces a file of a backup folder and lists its new digest in the manifest.
+inline void replace_backup_file(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
   put_file(folder / name, bytes);
   nlohmann::json manifest = read_manifest(folder);
   manifest["sha256"][name] = sha256_hex(bytes);
   write_manifest(folder, manifest);
 }
 
-std::string dump_backup_tables(Connection& db) {
+// Every row of every exported table, each value shown with its storage class, in row-id order.
+inline std::string dump_backup_tables(Connection& db) {
   std::string out;
   for (const std::string_view table : backup_tables) {
     out += "-- " + std::string(table) + "\n";

@@ -1,0 +1,234 @@
+#include "backup/load_backup_folder.h"
+
+#include <optional>
+#include <string_view>
+#include <variant>
+
+#include "backup/backup_format.h"
+#include "backup/copy_database.h"
+#include "backup/csv.h"
+#include "backup/table_columns.h"
+#include "backup/upgrade_schema.h"
+#include "common/file_io.h"
+#include "common/json.h"
+#include "common/sha256.h"
+#include "pricing/snapshot_checks.h"
+
+namespace keyfold {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUnsupportedFormat = "Unsupported backup format/version.";
+constexpr std::string_view kBrokenRelationships = "Backup contains broken relationships.";
+constexpr std::string_view kDefaultsOverCapacity = "Guest defaults exceed apartment capacity.";
+constexpr std::string_view kInvalidDocuments = "Backup contains invalid documents.";
+
+std::string damaged_file_message(std::string_view file) {
+  return "Backup file is missing, changed or damaged: " + std::string(file);
+}
+
+std::string invalid_columns_message(std::string_view file) { return "Invalid columns in " + std::string(file); }
+
+// Where a table's rows come from, by the backup's format version: the tables that later
+// schema versions added are left empty, or seeded as the migration that added them seeds them.
+struct TableSource {
+  bool from_file = true;
+  std::optional<std::string_view> seed;
+};
+
+TableSource table_source(std::string_view table, std::int64_t version) {
+  if (table == "apartment_defaults" && version < 4) {
+    return {false, "INSERT INTO apartment_defaults SELECT id,min(adults,2),0 FROM apartments"};
+  }
+  if (table == "pricing_settings" && version < 3) return {false, "INSERT INTO pricing_settings VALUES(1,3000)"};
+  if ((table == "pricing_periods" || table == "apartment_rates") && version < 2) return {false, std::nullopt};
+  if (table == "assistant_requests" && version < 3) return {false, std::nullopt};
+  if (table == "assistant_operations" && version < 5) return {false, std::nullopt};
+  return {};
+}
+
+// The manifest's format version, when it is one this program reads.
+std::optional<std::int64_t> supported_version(const Json& manifest) {
+  if (!manifest.is_object()) return std::nullopt;
+  const auto format = manifest.find("format");
+  if (format == manifest.end() || !format->is_string() || format->get_ref<const std::string&>() != backup_format_name) {
+    return std::nullopt;
+  }
+  const auto version = manifest.find("version");
+  const auto schema_version = manifest.find("schemaVersion");
+  if (version == manifest.end() || schema_version == manifest.end()) return std::nullopt;
+  const std::optional<std::int64_t> v = json_as_i64(*version);
+  const std::optional<std::int64_t> s = json_as_i64(*schema_version);
+  if (!v || !s || *v != *s || *v < 1 || *v > backup_format_version) return std::nullopt;
+  return v;
+}
+
+bool digest_matches(const Json& manifest, const std::string& file, std::string_view bytes) {
+  const auto digests = manifest.find("sha256");
+  if (digests == manifest.end() || !digests->is_object()) return false;
+  const auto listed = digests->find(file);
+  if (listed == digests->end() || !listed->is_string()) return false;
+  return listed->get_ref<const std::string&>() == sha256_hex(bytes);
+}
+
+Status bind_value(Statement& insert, int index, const SqlValue& value) {
+  if (std::holds_alternative<SqlNull>(value)) return insert.bind_null(index);
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) return insert.bind_i64(index, *integer);
+  if (const auto* text = std::get_if<SqlText>(&value)) return insert.bind_text(index, text->text);
+  return insert.bind_blob(index, std::string_view(std::get<SqlBlob>(value).bytes));
+}
+
+// Reads one table's file, checks its digest and header, and inserts its records.
+Status fill_table_from_file(Connection& db, const fs::path& folder, const Json& manifest, std::string_view table,
+                            std::int64_t version) {
+  const std::string file = csv_file_name(table);
+  KF_ASSIGN(const std::string bytes, read_regular_file(folder / file));
+  if (!digest_matches(manifest, file, bytes)) return fail(damaged_file_message(file));
+
+  KF_ASSIGN(std::vector<TableColumn> columns, read_table_columns(db, table));
+  const bool without_snapshot = version == 1 && table == "bookings";
+  if (without_snapshot && !columns.empty()) columns.pop_back();
+
+  CsvReader reader(bytes);
+  std::vector<std::string> fields;
+  KF_ASSIGN(const bool has_header, reader.read_record(fields));
+  if (!has_header) fields.clear();
+  bool header_matches = fields.size() == columns.size();
+  for (std::size_t i = 0; header_matches && i < fields.size(); ++i) header_matches = fields[i] == columns[i].name;
+  if (!header_matches) return fail(invalid_columns_message(file));
+
+  // The inserts into issued_documents have just made SQLite count their ids: the table must end
+  // with exactly the backup's rows.
+  if (table == "sqlite_sequence") KF_TRY(db.execute_batch("DELETE FROM sqlite_sequence"));
+
+  const std::size_t value_count = columns.size() + (without_snapshot ? 1 : 0);
+  std::string sql = "INSERT INTO " + std::string(table) + " VALUES(";
+  const std::vector<std::string> placeholders = repeat_placeholders(value_count);
+  for (std::size_t i = 0; i < placeholders.size(); ++i) sql += (i == 0 ? "" : ",") + placeholders[i];
+  sql += ")";
+  // One statement serves every record of the table: the text would be the same for each.
+  KF_ASSIGN(Statement insert, db.prepare(sql));
+  for (;;) {
+    KF_ASSIGN(const bool more, reader.read_record(fields));
+    if (!more) break;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      KF_ASSIGN(const SqlValue value, decode_csv_cell(table, columns[i], fields[i]));
+      KF_TRY(bind_value(insert, static_cast<int>(i) + 1, value));
+    }
+    if (without_snapshot) KF_TRY(insert.bind_null(static_cast<int>(value_count)));
+    KF_TRY(insert.execute());
+  }
+  return success();
+}
+
+Status check_json_column(Connection& db, std::string_view column, std::string_view table) {
+  KF_ASSIGN(Statement select, db.prepare("SELECT " + std::string(column) + " FROM " + std::string(table)));
+  for (;;) {
+    KF_ASSIGN(const bool row, select.step());
+    if (!row) return success();
+    KF_ASSIGN(const std::string text, select.column_text(0));
+    if (Result<Json> parsed = parse_json(text); !parsed.ok()) {
+      select.reset();
+      return std::move(parsed).take_error();
+    }
+  }
+}
+
+Status check_saved_quotes(Connection& db) {
+  {
+    KF_ASSIGN(Statement stays, db.prepare("SELECT pricing_snapshot,apartment_id,arrival,departure,total_cents FROM "
+                                          "bookings WHERE pricing_snapshot IS NOT NULL"));
+    for (;;) {
+      KF_ASSIGN(const bool row, stays.step());
+      if (!row) break;
+      KF_ASSIGN(const std::string snapshot, stays.column_text(0));
+      KF_ASSIGN(const std::int64_t apartment_id, stays.column_i64(1));
+      KF_ASSIGN(const std::string arrival, stays.column_text(2));
+      KF_ASSIGN(const std::string departure, stays.column_text(3));
+      KF_ASSIGN(const std::int64_t total_cents, stays.column_i64(4));
+      if (Status checked = check_pricing_snapshot(snapshot, apartment_id, arrival, departure, total_cents);
+          !checked.ok()) {
+        stays.reset();
+        return checked;
+      }
+    }
+  }
+  // Every reservation passes the first test before any meets the second.
+  KF_ASSIGN(Statement deposits,
+            db.prepare("SELECT pricing_snapshot,deposit_cents FROM bookings WHERE pricing_snapshot IS NOT NULL"));
+  for (;;) {
+    KF_ASSIGN(const bool row, deposits.step());
+    if (!row) return success();
+    KF_ASSIGN(const std::string snapshot, deposits.column_text(0));
+    KF_ASSIGN(const std::int64_t deposit_cents, deposits.column_i64(1));
+    if (Status checked = check_advance_policy(snapshot, deposit_cents); !checked.ok()) {
+      deposits.reset();
+      return checked;
+    }
+  }
+}
+
+Status check_whole_database(Connection& db) {
+  {
+    KF_ASSIGN(Statement check, db.prepare("PRAGMA foreign_key_check"));
+    KF_ASSIGN(const bool broken, check.step());
+    check.reset();
+    if (broken) return fail(std::string(kBrokenRelationships));
+  }
+  KF_ASSIGN(const std::int64_t over_capacity, count_defaults_over_capacity(db));
+  if (over_capacity > 0) return fail(std::string(kDefaultsOverCapacity));
+  KF_TRY(check_json_column(db, "value", "document_settings"));
+  KF_TRY(check_json_column(db, "snapshot", "issued_documents"));
+  KF_TRY(check_json_column(db, "snapshot", "voucher_revisions"));
+  KF_ASSIGN(const std::int64_t invalid_documents, count_invalid_documents(db));
+  if (invalid_documents > 0) return fail(std::string(kInvalidDocuments));
+  return check_saved_quotes(db);
+}
+
+Status replace_rows(Connection& db, const fs::path& folder, const Json& manifest, std::int64_t version) {
+  KF_ASSIGN(Transaction transaction, Transaction::begin_deferred(db));
+  for (auto table = backup_tables.rbegin(); table != backup_tables.rend(); ++table) {
+    KF_TRY(db.execute_batch("DELETE FROM " + std::string(*table)));
+  }
+  for (const std::string_view table : backup_tables) {
+    const TableSource source = table_source(table, version);
+    if (source.seed) KF_TRY(db.execute_batch(*source.seed));
+    if (!source.from_file) continue;
+    KF_TRY(fill_table_from_file(db, folder, manifest, table, version));
+  }
+  KF_TRY(check_whole_database(db));
+  return transaction.commit();
+}
+
+}  // namespace
+
+std::vector<std::string> repeat_placeholders(std::size_t count) { return std::vector<std::string>(count, "?"); }
+
+Result<std::int64_t> count_defaults_over_capacity(Connection& db) {
+  return db.query_single_i64(
+      "SELECT count(*) FROM apartment_defaults d JOIN apartments a ON a.id=d.apartment_id WHERE d.adults>a.adults OR "
+      "d.children>a.children");
+}
+
+Result<std::int64_t> count_invalid_documents(Connection& db) {
+  return db.query_single_i64(
+      "SELECT count(*) FROM issued_documents WHERE kind NOT IN ('invoice','voucher') OR (bytes IS NOT NULL AND "
+      "substr(bytes,1,4)!=X'25504446')");
+}
+
+Result<Connection> load_backup_folder(Connection& live, const fs::path& folder) {
+  KF_ASSIGN(const std::string manifest_text, read_regular_file(folder / manifest_file_name));
+  KF_ASSIGN(const Json manifest, parse_json(manifest_text));
+  const std::optional<std::int64_t> version = supported_version(manifest);
+  if (!version) return fail(std::string(kUnsupportedFormat));
+
+  KF_ASSIGN(Connection db, Connection::open_in_memory());
+  KF_TRY(copy_database(live, db));
+  KF_TRY(upgrade_schema(db));
+  KF_TRY(db.execute_batch("PRAGMA foreign_keys=ON;"));
+  KF_TRY(replace_rows(db, folder, manifest, *version));
+  return db;
+}
+
+}  // namespace keyfold

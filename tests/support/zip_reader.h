@@ -1,0 +1,61 @@
+#pragma once
+
+// Reads archives with independent readers: Python's zipfile (through tests/backup/read_zip.py)
+// and Info-ZIP's "unzip -t".
+
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace keyfold::testing {
+
+// A text quoted for the shell.
+inline std::string shell_quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// Runs a command line built from our own fixed parts and quoted paths; answers its exit code
+// and collects its standard output and error.
+inline int run_shell_command(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::array<char, 65536> chunk{};
+  for (;;) {
+    const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), pipe);
+    if (got == 0) break;
+    output.append(chunk.data(), got);
+  }
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What Python's zipfile finds in the archive (see tests/backup/read_zip.py), or a JSON string
+// holding the reader's failure output.
+inline nlohmann::json read_zip_with_python(const std::filesystem::path& archive) {
+  const std::string script = std::string(KEYFOLD_SOURCE_DIR) + "/tests/backup/read_zip.py";
+  std::string output;
+  const int code = run_shell_command("python3 " + shell_quote(script) + " " + shell_quote(archive.string()), output);
+  if (code != 0) return nlohmann::json(output);
+  return nlohmann::json::parse(output, nullptr, false);
+}
+
+// The exit code of "unzip -tq" on the archive, with its output in `output`.
+inline int test_zip_with_unzip(const std::filesystem::path& archive, std::string& output) {
+  return run_shell_command("unzip -tq " + shell_quote(archive.string()), output);
+}
+
+}  // namespace keyfold::testing
