@@ -6,6 +6,7 @@
 #include "lib/backup_commands.h"
 #include "lib/data_commands.h"
 #include "lib/issued_documents.h"
+#include "lib/pdf_export.h"
 #include "lib/pricing_commands.h"
 #include "lib/template_commands.h"
 
@@ -40,7 +41,7 @@ const std::vector<CommandDefinition>& rows() {
       // e-mail draft and PDF export (email_pdf also takes the launcher from its context)
       {"email_pdf", false, {{"bytes", byte_array}, {"filename", text}, {"email", text}}, main_thread,
        command_not_available_yet},
-      {"export_pdf", false, {{"bytes", byte_array}, {"filename", text}}, task, command_not_available_yet},
+      {"export_pdf", false, {{"bytes", byte_array}, {"filename", text}}, task, export_pdf_command},
       // backups
       {"backup_export", true, {}, task, backup_export_command},
       {"backup_restore", true, {}, task, backup_restore_command},

@@ -6,7 +6,6 @@
 #include "common/sqlite.h"
 #include "db/schema.h"
 #include "lib/database_state.h"
-#include "lib/pdf_header.h"
 
 namespace keyfold {
 namespace {

@@ -16,13 +16,13 @@
 #include "common/result.h"
 #include "lib/command_call.h"
 #include "lib/command_reply.h"
+#include "lib/pdf_header.h"
 
 namespace keyfold {
 
 class DatabaseState;
 
 inline constexpr std::string_view invalid_document_kind_message = "Invalid document kind";
-inline constexpr std::string_view invalid_pdf_message = "Invalid PDF";
 inline constexpr std::string_view invoice_cannot_be_replaced_message = "Issued invoices cannot be replaced.";
 
 // The stored version of one issued document.

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace keyfold {
+
+inline constexpr std::string_view invalid_pdf_message = "Invalid PDF";
 
 // The one check the desktop makes of PDF bytes handed over by the interface: at least four
 // bytes, starting with "%PDF". Nothing else of the document is examined, and there is no limit
