@@ -5,6 +5,7 @@
 #include "lib/backup_auto_save.h"
 #include "lib/backup_commands.h"
 #include "lib/data_commands.h"
+#include "lib/email_draft.h"
 #include "lib/issued_documents.h"
 #include "lib/pdf_export.h"
 #include "lib/pricing_commands.h"
@@ -40,7 +41,7 @@ const std::vector<CommandDefinition>& rows() {
       {"document_complete", true, {{"id", integer}, {"bytes", byte_array}}, main_thread, document_complete_command},
       // e-mail draft and PDF export (email_pdf also takes the launcher from its context)
       {"email_pdf", false, {{"bytes", byte_array}, {"filename", text}, {"email", text}}, main_thread,
-       command_not_available_yet},
+       email_pdf_command},
       {"export_pdf", false, {{"bytes", byte_array}, {"filename", text}}, task, export_pdf_command},
       // backups
       {"backup_export", true, {}, task, backup_export_command},

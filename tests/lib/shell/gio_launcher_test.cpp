@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/facility_texts.h"
+#include "lib/email_draft.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
@@ -38,12 +39,13 @@ std::string desktop_entry(const std::string& name, const std::filesystem::path& 
 
 // A private desktop: handlers installed in a scratch XDG data folder and nothing of the
 // machine's own, so the test decides which application GIO finds for each type. GIO reads these
-// folders once per process, on its first look-up.
+// folders once per process, on its first look-up, so the suite shares one of them.
 class GioLauncherTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto data = scratch_ / "data";
-    const auto config = scratch_ / "config";
+  static void SetUpTestSuite() {
+    desktop_ = new ScratchFolder();
+    const auto data = *desktop_ / "data";
+    const auto config = *desktop_ / "config";
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     ::setenv("XDG_DATA_DIRS", data.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -53,26 +55,33 @@ class GioLauncherTest : public ::testing::Test {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
     // The mail program stand-in writes the arguments it was given, one per line.
-    write_text(fake_mail_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + received_.string() + ".part\"\nmv \"" +
-                               received_.string() + ".part\" \"" + received_.string() + "\"\n",
+    const auto received = received_path();
+    write_text(*desktop_ / "fake-mail",
+               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + received.string() + ".part\"\nmv \"" +
+                   received.string() + ".part\" \"" + received.string() + "\"\n",
                0755);
     write_text(data / "applications" / "keyfold-fake-mail.desktop",
-               desktop_entry("Fake mail", fake_mail_, "message/rfc822"));
-    write_text(config / "mimeapps.list",
-               "[Default Applications]\nmessage/rfc822=keyfold-fake-mail.desktop\n");
+               desktop_entry("Fake mail", *desktop_ / "fake-mail", "message/rfc822"));
+    write_text(config / "mimeapps.list", "[Default Applications]\nmessage/rfc822=keyfold-fake-mail.desktop\n");
   }
+  static void TearDownTestSuite() {
+    delete desktop_;
+    desktop_ = nullptr;
+  }
+  static std::filesystem::path received_path() { return *desktop_ / "received.txt"; }
 
-  std::string wait_for_received() {
+  void SetUp() override { std::filesystem::remove(received_path()); }
+
+  static std::string wait_for_received() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(received_) && std::chrono::steady_clock::now() < deadline) {
+    while (!std::filesystem::exists(received_path()) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return read_text(received_);
+    return read_text(received_path());
   }
 
+  static inline ScratchFolder* desktop_ = nullptr;
   ScratchFolder scratch_;
-  std::filesystem::path fake_mail_ = scratch_ / "fake-mail";
-  std::filesystem::path received_ = scratch_ / "received.txt";
 };
 
 TEST_F(GioLauncherTest, DefaultHandlerReceivesThePathAsOneArgument) {
@@ -91,6 +100,27 @@ TEST_F(GioLauncherTest, DefaultHandlerReceivesThePathAsOneArgument) {
   const Status unhandled = launcher.open_with_default_application(draft, "application/x-keyfold-unhandled");
   ASSERT_FALSE(unhandled.ok());
   EXPECT_EQ(unhandled.error(), facility_texts::launcher_no_default_application);
+}
+
+TEST_F(GioLauncherTest, EmailDraftReachesTheDefaultMailProgram) {
+  class FixedClock final : public Clock {
+   public:
+    Result<std::uint64_t> unix_nanoseconds() const override { return std::uint64_t{1700000000000000001u}; }
+  } clock;
+  const std::string state_home = (scratch_ / "state").string();
+  const EnvironmentLookup environment = [&](std::string_view name) -> std::optional<std::string> {
+    if (name == "XDG_STATE_HOME") return state_home;
+    return std::nullopt;
+  };
+  GioLauncher launcher;
+  const std::vector<std::uint8_t> pdf = {'%', 'P', 'D', 'F', '-', '1', '.', '7'};
+
+  Result<std::filesystem::path> draft =
+      email_pdf(pdf, "voucher-7.pdf", "guest@example.com", EmailDraftPlatform{environment, clock, launcher});
+  ASSERT_TRUE(draft.ok()) << draft.error();
+  EXPECT_EQ(*draft, scratch_ / "state" / "app.keyfold.Keyfold" / "draft-1700000000000000001.eml");
+  EXPECT_EQ(wait_for_received(), draft->string() + "\n");
+  EXPECT_EQ(read_text(*draft), compose_email_draft(pdf, "voucher-7.pdf", "guest@example.com"));
 }
 
 }  // namespace
