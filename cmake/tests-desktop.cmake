@@ -7,7 +7,7 @@ if(TARGET keyfold-shell)
   add_executable(keyfold-shell-test "${PROJECT_SOURCE_DIR}/tests/desktop/shell_test_main.cpp")
   keyfold_embed_assets("${PROJECT_SOURCE_DIR}/tests/desktop/page" "${CMAKE_BINARY_DIR}/generated/test_page_assets.cpp")
   target_sources(keyfold-shell-test PRIVATE "${CMAKE_BINARY_DIR}/generated/test_page_assets.cpp")
-  target_link_libraries(keyfold-shell-test PRIVATE keyfold_core)
+  target_link_libraries(keyfold-shell-test PRIVATE keyfold_core PkgConfig::KEYFOLD_GTK)
   add_dependencies(keyfold-shell-test keyfold-shell)
 
   add_test(NAME desktop.shell_under_xvfb

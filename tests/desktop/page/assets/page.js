@@ -37,6 +37,8 @@ async function first_phase() {
   await report('failure', await outcome(invoke('test_fail', { message: 'Enter a valid total.' })));
   await report('not_found', await outcome(invoke('Load_data')));
   await report('core_rejection', await outcome(invoke('advance_save', { percentBps: 10001 })));
+  const loaded = await outcome(invoke('load_data'));
+  await report('core_value', { apartments: loaded.resolved?.apartments, path_end: loaded.resolved?.databasePath?.slice(-20) });
   await report('bytes', await outcome(invoke('test_echo', { value: Array.from(new Uint8Array([37, 80, 68, 70, 255])) })));
 
   await report('inline_script_ran', window.inlineScriptRan === true);
@@ -80,5 +82,52 @@ async function second_phase() {
   await invoke('test_close');
 }
 
+// Acts on the open dialog, retrying until it has appeared.
+async function answer(action, extra = {}) {
+  for (let attempt = 0; ; attempt += 1) {
+    const acted = await outcome(invoke('test_answer_dialog', { action, ...extra }));
+    if ('resolved' in acted || attempt >= 50) return acted;
+    await pause(100);
+  }
+}
+
+async function dialog_phase() {
+  const folder = await invoke('test_folder');
+  const save_with = async (steps) => {
+    const pending = invoke('test_open_dialog', { kind: 'save' });
+    for (const [action, extra] of steps) {
+      await answer(action, extra);
+      await pause(200);
+    }
+    return await pending;
+  };
+  await report('save_adds_extension', await save_with([['type', { folder, name: 'report' }], ['accept']]));
+  await report('save_keeps_extension', await save_with([['type', { folder, name: 'Report.PDF' }], ['accept']]));
+  await invoke('test_touch', { name: 'existing.pdf' });
+  await report('save_replace_declined', await save_with([
+    ['type', { folder, name: 'existing' }], ['accept'], ['cancel'], ['escape']]));
+  await report('save_replace_confirmed', await save_with([['type', { folder, name: 'existing' }], ['accept'], ['accept']]));
+  await report('save_cancelled', await save_with([['cancel']]));
+  await report('save_hidden', await save_with([['hide']]));
+
+  const folder_pending = invoke('test_open_dialog', { kind: 'folder' });
+  await answer('browse', { folder });
+  await pause(200);
+  await answer('accept');
+  await report('folder_chosen', { same: (await folder_pending) === folder });
+  const escaped_folder = invoke('test_open_dialog', { kind: 'folder' });
+  await answer('escape');
+  await report('folder_escaped', await escaped_folder);
+
+  for (const action of ['accept', 'cancel', 'escape', 'hide']) {
+    const box = invoke('test_open_dialog', { kind: 'message' });
+    await answer(action);
+    await report(`message_${action}`, await box);
+  }
+  await report('done', true);
+  await invoke('test_close');
+}
+
 const phase = new URLSearchParams(window.location.search).get('phase');
-(phase === 'second' ? second_phase() : first_phase()).catch((failure) => report('page_failure', String(failure)));
+const phases = { first: first_phase, second: second_phase, dialogs: dialog_phase };
+phases[phase]().catch((failure) => report('page_failure', String(failure)));
