@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""The desktop backup commands end to end through keyfold-bridge, with scripted dialogs; the
+archives are read with Python's zipfile and "unzip -t".
+
+Usage: bridge_backup_test.py <build folder>
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+
+BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build"
+BRIDGE = os.path.join(BUILD, "keyfold-bridge")
+SAFETY_NAME = re.compile(r"before-restore-[0-9]{19}\.zip")
+AUTO_NAME = re.compile(r"Keyfold-auto-[0-9]{19}\.zip")
+CONFIRMATION = ("Replace ALL current data with this backup? A safety ZIP will be saved first. / Zamijeniti SVE "
+                "podatke ovom kopijom? Najprije će se spremiti sigurnosni ZIP.")
+
+
+class Bridge:
+    """keyfold-bridge as a child process: one JSON line in, one JSON line out."""
+
+    def __init__(self, home):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "share"))
+        self.process = subprocess.Popen([BRIDGE], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+
+    def send(self, request):
+        self.process.stdin.write(json.dumps(request) + "\n")
+        self.process.stdin.flush()
+
+    def receive(self):
+        line = self.process.stdout.readline()
+        if not line:
+            raise AssertionError("keyfold-bridge ended: " + self.process.stderr.read())
+        return json.loads(line)
+
+    def call(self, cmd, args=None, dialogs=None):
+        if dialogs is not None:
+            self.send({"dialogs": dialogs})
+            assert self.receive() == {"ok": True}
+        self.send({"cmd": cmd, "args": args or {}})
+        return self.receive()
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.stdout.read()
+        code = self.process.wait(timeout=60)
+        self.process.stderr.close()
+        self.process.stdout.close()
+        return code
+
+
+def read_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+class BackupCommands(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.TemporaryDirectory(prefix="keyfold-backup-")
+        self.addCleanup(self.home.cleanup)
+        self.data_folder = os.path.join(self.home.name, "share", "app.keyfold.Keyfold")
+        self.bridge = Bridge(self.home.name)
+        self.addCleanup(lambda: self.bridge.process.poll() is None and self.bridge.process.kill())
+
+    def path(self, *parts):
+        return os.path.join(self.home.name, *parts)
+
+    def save_apartment(self, name):
+        apartment = {"name": name, "adults": 2, "children": 0, "color": "sage", "archived": False}
+        reply = self.bridge.call("save_apartment", {"apartment": apartment})
+        self.assertTrue(reply["ok"], reply)
+
+    def apartment_names(self):
+        return [a["name"] for a in self.bridge.call("load_data")["value"]["apartments"]]
+
+    def export_to(self, path):
+        reply = self.bridge.call("backup_export", dialogs=[path])
+        self.assertEqual(reply["value"], path, reply)
+        return read_bytes(path)
+
+    def test_export_then_restore_brings_the_exported_data_back(self):
+        self.save_apartment("Sea")
+        # Cancelling writes nothing.
+        reply = self.bridge.call("backup_export", dialogs=[None])
+        self.assertEqual(reply["value"], None)
+        self.assertEqual(reply["shown"], [{"kind": "save", "title": "", "proposedName": "Keyfold-backup.zip",
+                                            "filters": [{"name": "ZIP", "extension": "zip"}], "message": ""}])
+        self.assertEqual(sorted(os.listdir(self.home.name)), ["share"])
+
+        archive = self.export_to(self.path("Keyfold-backup.zip"))
+        self.assertEqual(self.export_to(self.path("again.zip")), archive)  # unchanged data, equal bytes
+        check = subprocess.run(["unzip", "-tq", self.path("Keyfold-backup.zip")], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+        self.assertEqual(check.returncode, 0, check.stdout)
+        with zipfile.ZipFile(self.path("Keyfold-backup.zip")) as zipped:
+            self.assertEqual(len(zipped.namelist()), 14)
+            zipped.extractall(self.path("extracted"))
+
+        self.save_apartment("Garden")
+        self.assertEqual(self.apartment_names(), ["Garden", "Sea"])
+        just_before = self.export_to(self.path("just-before.zip"))
+
+        reply = self.bridge.call("backup_restore", dialogs=[self.path("extracted"), True])
+        safety = reply["value"]
+        self.assertEqual(os.path.dirname(safety), self.data_folder)
+        self.assertRegex(os.path.basename(safety), SAFETY_NAME)
+        self.assertEqual(read_bytes(safety), just_before)
+        self.assertEqual([d["kind"] for d in reply["shown"]], ["folder", "message"])
+        self.assertEqual(reply["shown"][1]["title"], "Keyfold")
+        self.assertEqual(reply["shown"][1]["message"], CONFIRMATION)
+        self.assertEqual(self.apartment_names(), ["Sea"])
+        self.assertEqual(self.export_to(self.path("after.zip")), archive)
+        self.assertEqual(self.bridge.close(), 0)
+
+    def test_refused_and_cancelled_restores_write_nothing(self):
+        self.save_apartment("Sea")
+        self.export_to(self.path("backup.zip"))
+        with zipfile.ZipFile(self.path("backup.zip")) as zipped:
+            zipped.extractall(self.path("extracted"))
+        before = sorted(os.listdir(self.data_folder))
+
+        self.assertEqual(self.bridge.call("backup_restore", dialogs=[None])["value"], None)
+        self.assertEqual(self.bridge.call("backup_restore", dialogs=[self.path("extracted"), False])["value"], None)
+
+        with open(self.path("extracted", "apartments.csv"), "a") as damaged:
+            damaged.write("2,Other,2,0,blue,0\n")
+        reply = self.bridge.call("backup_restore", dialogs=[self.path("extracted"), True])
+        self.assertEqual(reply["error"], "Backup file is missing, changed or damaged: apartments.csv")
+        self.assertEqual([d["kind"] for d in reply["shown"]], ["folder"])  # no question after a failed dry run
+        self.assertEqual(sorted(os.listdir(self.data_folder)), before)
+        self.assertEqual(self.apartment_names(), ["Sea"])
+        self.assertEqual(self.bridge.close(), 0)
+
+    def test_the_window_is_served_while_the_question_is_open(self):
+        self.save_apartment("Sea")
+        self.export_to(self.path("backup.zip"))
+        with zipfile.ZipFile(self.path("backup.zip")) as zipped:
+            zipped.extractall(self.path("extracted"))
+        self.bridge.send({"dialogs": [self.path("extracted"), {"hold": True}]})
+        self.assertEqual(self.bridge.receive(), {"ok": True})
+        self.bridge.send({"cmd": "backup_restore", "args": {}, "id": "restore"})
+        # A synchronous command that needs the lock is answered while the question is open.
+        self.bridge.send({"cmd": "load_data", "id": "load"})
+        loaded = self.bridge.receive()
+        self.assertEqual(loaded["id"], "load")
+        self.assertTrue(loaded["ok"], loaded)
+        self.bridge.send({"dialogs": [False]})
+        replies = [self.bridge.receive(), self.bridge.receive()]
+        restore = next(r for r in replies if r.get("id") == "restore")
+        self.assertEqual(restore["value"], None)
+        self.assertEqual(self.bridge.close(), 0)
+
+    def test_automatic_backups_and_their_folder(self):
+        os.makedirs(self.path("auto"))
+        first = self.bridge.call("backup_auto_save", {"folder": self.path("auto")})["value"]
+        second = self.bridge.call("backup_auto_save", {"folder": self.path("auto")})["value"]
+        self.assertNotEqual(first, second)
+        for written in (first, second):
+            self.assertEqual(os.path.dirname(written), self.path("auto"))
+            self.assertRegex(os.path.basename(written), AUTO_NAME)
+        self.assertEqual(read_bytes(first), read_bytes(second))
+        self.assertEqual(len(os.listdir(self.path("auto"))), 2)
+        self.assertEqual(self.bridge.call("backup_auto_save", {"folder": self.path("missing")}),
+                         {"ok": False, "error": "The automatic backup folder is unavailable."})
+        self.assertEqual(self.bridge.call("backup_auto_save", {"folder": 5})["ok"], False)
+
+        reply = self.bridge.call("backup_select_auto_folder", dialogs=[self.path("auto")])
+        self.assertEqual(reply["value"], self.path("auto"))
+        self.assertEqual(self.bridge.call("backup_select_auto_folder", dialogs=[None])["value"], None)
+        self.assertEqual(self.bridge.close(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
