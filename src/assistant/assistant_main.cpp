@@ -1,12 +1,23 @@
 #include "assistant/assistant_main.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "assistant/assistant_mode.h"
+#include "assistant_document/standard_streams.h"
 
 namespace keyfold {
 
-int assistant_main(int, char**) {
-  std::fputs("{\"error\":\"The assistant mode is not available yet.\",\"ok\":false}\n", stdout);
-  return 1;
+int assistant_main(int argc, char** argv) {
+  ignore_broken_pipe_signal();
+  std::vector<std::string> arguments;
+  for (int i = 2; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const AnswerLine answer =
+      assistant_answer_line(answer_assistant_request(arguments, process_environment(), STDIN_FILENO));
+  write_line_to_standard_output(answer.text);
+  return answer.exit_code;
 }
 
 }  // namespace keyfold

@@ -1,0 +1,125 @@
+#include "assistant/create_booking.h"
+
+#include "assistant_actions/find_booking_value.h"
+#include "assistant_actions/request_checks.h"
+#include "assistant_actions/request_keys.h"
+#include "common/facility_texts.h"
+#include "common/text.h"
+#include "db/store_booking.h"
+#include "pricing/quote.h"
+#include "records/booking.h"
+#include "records/pricing_records.h"
+
+namespace keyfold {
+namespace {
+
+constexpr std::size_t shortest_request_id = 8;
+constexpr std::size_t longest_request_id = 100;
+constexpr std::size_t longest_email = 254;
+
+bool is_valid_guest_email(std::string_view email) {
+  if (email.empty()) return true;
+  return email.size() <= longest_email && !contains_white_space(email) && contains_at_sign(email);
+}
+
+Json creation_answer(Json booking, bool created) {
+  Json answer = Json::object();
+  answer["booking"] = std::move(booking);
+  answer["created"] = created;
+  answer["replayed"] = !created;
+  return answer;
+}
+
+}  // namespace
+
+Status check_create_request(const Create& create) {
+  // The limits count bytes of UTF-8, although the message says characters.
+  if (create.requestId.size() < shortest_request_id || create.requestId.size() > longest_request_id) {
+    return fail("Provide a stable requestId (8–100 characters); reuse it for retries.");
+  }
+  if (!is_valid_guest_email(create.email)) return fail("Invalid guest email.");
+  return success();
+}
+
+Result<std::optional<RequestRecord>> query_request_record(Connection& connection, const std::string& request_id) {
+  KF_ASSIGN(Statement statement,
+            connection.prepare("SELECT fingerprint,booking_id FROM assistant_requests WHERE request_id=?"));
+  KF_TRY(statement.bind_text(1, request_id));
+  KF_ASSIGN(const bool has_row, statement.step());
+  if (!has_row) return std::optional<RequestRecord>();
+  RequestRecord record;
+  KF_ASSIGN(record.fingerprint, statement.column_text(0));
+  KF_ASSIGN(record.booking_id, statement.column_i64(1));
+  return std::optional<RequestRecord>(std::move(record));
+}
+
+Result<DefaultGuests> query_default_guests(Connection& connection, std::int64_t apartment_id) {
+  KF_ASSIGN(Statement statement,
+            connection.prepare("SELECT coalesce(d.adults,min(a.adults,2)),coalesce(d.children,0) FROM apartments a "
+                               "LEFT JOIN apartment_defaults d ON d.apartment_id=a.id WHERE a.id=?"));
+  KF_TRY(statement.bind_i64(1, apartment_id));
+  KF_ASSIGN(const bool has_row, statement.step());
+  if (!has_row) return fail(std::string(facility_texts::query_returned_no_rows));
+  DefaultGuests guests;
+  KF_ASSIGN(guests.adults, statement.column_i64(0));
+  KF_ASSIGN(guests.children, statement.column_i64(1));
+  return guests;
+}
+
+Result<Json> create_booking_once(Connection& connection, const Create& create, const std::string& fingerprint) {
+  KF_ASSIGN(const std::optional<RequestRecord> recorded, query_request_record(connection, create.requestId));
+  if (recorded) {
+    if (recorded->fingerprint != fingerprint) return fail("requestId was already used with different details.");
+    KF_ASSIGN(Json booking, find_booking_value(connection, recorded->booking_id));
+    return creation_answer(std::move(booking), false);
+  }
+
+  KF_ASSIGN(const Quote quote, quote_stay(connection, create.apartmentId, create.arrival, create.departure));
+  KF_ASSIGN(const DefaultGuests defaults, query_default_guests(connection, create.apartmentId));
+  if (!quote.depositCents) return fail("Missing deposit calculation");
+
+  Booking booking;
+  booking.apartmentId = create.apartmentId;
+  booking.guest = create.guest;
+  booking.email = create.email;
+  booking.phone = "";
+  booking.country = "";
+  booking.source = "Direct";
+  booking.arrival = create.arrival;
+  booking.departure = create.departure;
+  booking.adults = create.adults.value_or(defaults.adults);
+  booking.children = create.children.value_or(defaults.children);
+  booking.totalCents = quote.totalCents;
+  booking.depositCents = *quote.depositCents;
+  booking.depositPaid = false;
+  booking.balancePaid = false;
+  booking.currency = "EUR";
+  booking.notes = "";
+  booking.cancelled = false;
+  booking.pricingSnapshot = write_quote_json(quote);
+  KF_ASSIGN(const std::int64_t booking_id, store_booking(connection, booking));
+
+  KF_ASSIGN(Statement record, connection.prepare("INSERT INTO assistant_requests VALUES(?1,?2,?3)"));
+  KF_TRY(record.bind_text(1, create.requestId));
+  KF_TRY(record.bind_text(2, fingerprint));
+  KF_TRY(record.bind_i64(3, booking_id));
+  KF_TRY(record.step());
+
+  KF_ASSIGN(Json stored, find_booking_value(connection, booking_id));
+  return creation_answer(std::move(stored), true);
+}
+
+Result<Json> create_booking(Connection& connection, const Json& request) {
+  const Json* booking_value = find_key(request, "booking");
+  KF_ASSIGN(const Create create, read_create_value(booking_value != nullptr ? *booking_value : Json(nullptr)));
+  KF_TRY(check_create_request(create));
+  const std::string fingerprint = fingerprint_create(create);
+
+  // Rolls back on every path but a successful commit; a failed rollback is never reported.
+  KF_ASSIGN(Transaction transaction, Transaction::begin_immediate(connection));
+  KF_ASSIGN(Json answer, create_booking_once(connection, create, fingerprint));
+  KF_TRY(transaction.commit());
+  return answer;
+}
+
+}  // namespace keyfold

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "common/json.h"
+#include "common/result.h"
+#include "common/sqlite.h"
+
+namespace keyfold {
+
+// The first level of the assistant's request handling: reads `action`, answers the read
+// actions and `create_booking` itself and hands every other request, unknown names included,
+// to the operation dispatcher. Fails with "Missing action" when `action` is not a text.
+Result<Json> dispatch_request(Connection& connection, Json request);
+
+}  // namespace keyfold
