@@ -103,7 +103,7 @@ Result<Json> create_booking_once(Connection& connection, const Create& create, c
   KF_TRY(record.bind_text(1, create.requestId));
   KF_TRY(record.bind_text(2, fingerprint));
   KF_TRY(record.bind_i64(3, booking_id));
-  KF_TRY(record.step());
+  KF_TRY(record.execute());
 
   KF_ASSIGN(Json stored, find_booking_value(connection, booking_id));
   return creation_answer(std::move(stored), true);
