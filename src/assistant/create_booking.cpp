@@ -34,7 +34,7 @@ Json creation_answer(Json booking, bool created) {
 
 Status check_create_request(const Create& create) {
   // The limits count bytes of UTF-8, although the message says characters.
-  if (create.requestId.size() < shortest_request_id || create.requestId.size() > longest_request_id) {
+  if (create.request_id.size() < shortest_request_id || create.request_id.size() > longest_request_id) {
     return fail("Provide a stable requestId (8–100 characters); reuse it for retries.");
   }
   if (!is_valid_guest_email(create.email)) return fail("Invalid guest email.");
@@ -67,19 +67,19 @@ Result<DefaultGuests> query_default_guests(Connection& connection, std::int64_t 
 }
 
 Result<Json> create_booking_once(Connection& connection, const Create& create, const std::string& fingerprint) {
-  KF_ASSIGN(const std::optional<RequestRecord> recorded, query_request_record(connection, create.requestId));
+  KF_ASSIGN(const std::optional<RequestRecord> recorded, query_request_record(connection, create.request_id));
   if (recorded) {
     if (recorded->fingerprint != fingerprint) return fail("requestId was already used with different details.");
     KF_ASSIGN(Json booking, find_booking_value(connection, recorded->booking_id));
     return creation_answer(std::move(booking), false);
   }
 
-  KF_ASSIGN(const Quote quote, quote_stay(connection, create.apartmentId, create.arrival, create.departure));
-  KF_ASSIGN(const DefaultGuests defaults, query_default_guests(connection, create.apartmentId));
-  if (!quote.depositCents) return fail("Missing deposit calculation");
+  KF_ASSIGN(const Quote quote, quote_stay(connection, create.apartment_id, create.arrival, create.departure));
+  KF_ASSIGN(const DefaultGuests defaults, query_default_guests(connection, create.apartment_id));
+  if (!quote.deposit_cents) return fail("Missing deposit calculation");
 
   Booking booking;
-  booking.apartmentId = create.apartmentId;
+  booking.apartment_id = create.apartment_id;
   booking.guest = create.guest;
   booking.email = create.email;
   booking.phone = "";
@@ -89,18 +89,18 @@ Result<Json> create_booking_once(Connection& connection, const Create& create, c
   booking.departure = create.departure;
   booking.adults = create.adults.value_or(defaults.adults);
   booking.children = create.children.value_or(defaults.children);
-  booking.totalCents = quote.totalCents;
-  booking.depositCents = *quote.depositCents;
-  booking.depositPaid = false;
-  booking.balancePaid = false;
+  booking.total_cents = quote.total_cents;
+  booking.deposit_cents = *quote.deposit_cents;
+  booking.deposit_paid = false;
+  booking.balance_paid = false;
   booking.currency = "EUR";
   booking.notes = "";
   booking.cancelled = false;
-  booking.pricingSnapshot = write_quote_json(quote);
+  booking.pricing_snapshot = write_quote_json(quote);
   KF_ASSIGN(const std::int64_t booking_id, store_booking(connection, booking));
 
   KF_ASSIGN(Statement record, connection.prepare("INSERT INTO assistant_requests VALUES(?1,?2,?3)"));
-  KF_TRY(record.bind_text(1, create.requestId));
+  KF_TRY(record.bind_text(1, create.request_id));
   KF_TRY(record.bind_text(2, fingerprint));
   KF_TRY(record.bind_i64(3, booking_id));
   KF_TRY(record.execute());
