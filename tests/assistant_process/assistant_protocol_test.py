@@ -131,6 +131,25 @@ class AssistantProtocolTest(unittest.TestCase):
                 self.assert_error(self.assistant(("--database", fresh), stdin=stdin), "Missing action")
                 self.assertEqual(user_version(fresh), 5)
 
+    def test_standard_input_that_cannot_be_read(self):
+        folder_fd = os.open(self.ws.root, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            proc = subprocess.run([support.BINARY, "--assistant"], stdin=folder_fd,
+                                  capture_output=True, env=self.db.env(), timeout=30)
+        finally:
+            os.close(folder_fd)
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                         (1, error_line(os.strerror(21)), b""))
+
+        def close_stdin():
+            os.close(0)
+
+        proc = subprocess.run([support.BINARY, "--assistant"], stdin=subprocess.DEVNULL,
+                              capture_output=True, env=self.db.env(), preexec_fn=close_stdin,
+                              timeout=30)
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                         (1, error_line(os.strerror(9)), b""))
+
     def test_request_size_limit(self):
         self.assert_describes(self.assistant(stdin=padded_request(REQUEST_LIMIT)))
         self.assert_error(self.assistant(stdin=padded_request(REQUEST_LIMIT + 1)), "Request too large")

@@ -100,6 +100,17 @@ class DocumentModeTest(unittest.TestCase):
                 self.assertNotEqual(answer["error"], "")
                 self.assertFalse(self.runtime_ran())
 
+    def test_standard_input_that_cannot_be_read(self):
+        folder_fd = os.open(self.folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            proc = subprocess.run([self.program, "--assistant-document"], stdin=folder_fd,
+                                  capture_output=True, env=self.env(), timeout=30)
+        finally:
+            os.close(folder_fd)
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                         (1, error_line(os.strerror(21)), b""))
+        self.assertFalse(self.runtime_ran())
+
     def test_exit_codes_pass_through(self):
         cases = [({"KEYFOLD_FAKE_EXIT": "0"}, 0), ({"KEYFOLD_FAKE_EXIT": "2"}, 2),
                  ({"KEYFOLD_FAKE_EXIT": "3"}, 3), ({"KEYFOLD_FAKE_EXIT": "1"}, 1),
