@@ -179,10 +179,16 @@ export class RealCore {
   readonly home: string;
   calls: BridgeCall[] = [];
 
-  constructor(executable: string) {
+  constructor(executable: string, environment: Record<string, string> = {}) {
     this.home = mkdtempSync(join(tmpdir(), 'keyfold-page-'));
     this.child = spawn(executable, [], {
-      env: { ...process.env, XDG_DATA_HOME: join(this.home, 'data'), XDG_STATE_HOME: join(this.home, 'state'), HOME: this.home },
+      env: {
+        ...process.env,
+        XDG_DATA_HOME: join(this.home, 'data'),
+        XDG_STATE_HOME: join(this.home, 'state'),
+        HOME: this.home,
+        ...environment,
+      },
       stdio: ['pipe', 'pipe', 'pipe'],
     });
     createInterface({ input: this.child.stdout }).on('line', (line) => this.waiting.shift()?.(line));
