@@ -275,7 +275,7 @@ describe('the production page', () => {
     expect(html).toMatch(/<meta name="theme-color" content="#183e36" \/>/);
     expect(html).toMatch(/<div id="root"><\/div>/);
     expect(html).not.toMatch(/modulepreload|\son\w+=/);
-    expect(readdirSync(join(DIST_DIR, 'assets')).sort().map((f) => f.replace(/-[\w-]+\./, '-#.'))).toEqual(['index-#.css', 'index-#.js']);
+    expect(readdirSync(join(DIST_DIR, 'assets')).map((f) => f.replace(/-[\w-]+\./, '-#.')).sort()).toEqual(['index-#.css', 'index-#.js']);
     const bundle = readdirSync(join(DIST_DIR, 'assets')).find((f) => f.endsWith('.js'))!;
     const code = readFileSync(join(DIST_DIR, 'assets', bundle), 'utf8');
     expect(code).not.toMatch(/\bnew Function\b|\beval\(/);
