@@ -48,3 +48,17 @@ include(GNUInstallDirs)
 install(TARGETS keyfold RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 # run_desktop looks for the shell in ../lib/keyfold/ of the installed executable.
 install(TARGETS keyfold-shell LIBRARY DESTINATION lib/keyfold)
+
+# What a desktop user expects: a menu entry and icons, named after the application identifier
+# (the window's class and icon name carry it too).
+configure_file("${PROJECT_SOURCE_DIR}/packaging/keyfold.desktop.in"
+               "${CMAKE_BINARY_DIR}/packaging/${KEYFOLD_APP_IDENTIFIER}.desktop" @ONLY)
+install(FILES "${CMAKE_BINARY_DIR}/packaging/${KEYFOLD_APP_IDENTIFIER}.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/icons/${KEYFOLD_APP_IDENTIFIER}.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+foreach(size 32 48 128 256)
+  install(FILES "${PROJECT_SOURCE_DIR}/packaging/icons/${KEYFOLD_APP_IDENTIFIER}-${size}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+          RENAME "${KEYFOLD_APP_IDENTIFIER}.png")
+endforeach()

@@ -24,7 +24,11 @@ def headless_environment(**extra):
 
 
 def run_keyfold(args, home):
-    return subprocess.run([KEYFOLD] + args, env=headless_environment(HOME=home, XDG_DATA_HOME=os.path.join(home, "share")),
+    return run_keyfold_at(KEYFOLD, args, home)
+
+
+def run_keyfold_at(program, args, home):
+    return subprocess.run([program] + args, env=headless_environment(HOME=home, XDG_DATA_HOME=os.path.join(home, "share")),
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
 
 
@@ -90,6 +94,30 @@ class ModeTable(unittest.TestCase):
         linked = subprocess.run(["ldd", KEYFOLD], stdout=subprocess.PIPE, text=True, check=True).stdout
         for library in ("gtk", "webkit", "gdk", "javascriptcore"):
             self.assertNotIn(library, linked.lower())
+
+
+class Installation(unittest.TestCase):
+    def test_installed_tree_finds_its_shell_and_carries_the_menu_entry_and_icons(self):
+        with tempfile.TemporaryDirectory(prefix="keyfold-install-") as prefix:
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+            identifier = "app.keyfold.Keyfold"
+            with open(os.path.join(prefix, "share", "applications", identifier + ".desktop")) as entry:
+                lines = entry.read().splitlines()
+            for expected in ("[Desktop Entry]", "Type=Application", "Name=Keyfold", "Exec=keyfold",
+                             "Icon=" + identifier, "StartupWMClass=" + identifier, "Terminal=false"):
+                self.assertIn(expected, lines)
+            icons = os.path.join(prefix, "share", "icons", "hicolor")
+            self.assertTrue(os.path.isfile(os.path.join(icons, "scalable", "apps", identifier + ".svg")))
+            for size in (32, 48, 128, 256):
+                with open(os.path.join(icons, f"{size}x{size}", "apps", identifier + ".png"), "rb") as icon:
+                    header = icon.read(24)
+                self.assertEqual(header[:8], b"\x89PNG\r\n\x1a\n")
+                self.assertEqual(int.from_bytes(header[16:20], "big"), size)
+            # The installed program loads its shell from ../lib/keyfold: without a display it gets as
+            # far as opening the display.
+            result = run_keyfold_at(os.path.join(prefix, "bin", "keyfold"), [], prefix)
+            self.assertEqual(result.returncode, 101)
+            self.assertIn(b"Unable to start the Keyfold window: cannot open display", result.stderr)
 
 
 class HeadlessBridge(unittest.TestCase):
