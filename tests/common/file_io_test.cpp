@@ -1,8 +1,6 @@
 #include "common/file_io.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "common/facility_texts.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
@@ -34,22 +33,6 @@ std::string content_of(const fs::path& path) {
 }
 
 std::string os_text(int error_number) { return facility_texts::os_error(error_number); }
-
-// Lowers the file-size limit for one scope, the way a full disk refuses further bytes.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
 
 TEST(CreateNewFile, WritesANewFileAndNeverTouchesAnExistingOne) {
   ScratchFolder folder;
@@ -93,13 +76,11 @@ TEST(CreateNewFile, AppliesTheRequestedModeAndAnswersTheOsTextForBadPlaces) {
 TEST(CreateNewFile, DeletesThePartialFileWhenTheDiskFillsUp) {
   ScratchFolder folder;
   const fs::path path = folder / "Keyfold-auto-1.zip";
-  Status written = success();
-  {
-    FileSizeLimit limit(1000);
-    written = create_new_file(path, std::string(5000, 'z'));
-  }
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), os_text(EFBIG));
+  const std::string answer = testing::run_with_file_size_limit(1000, [&] {
+    const Status written = create_new_file(path, std::string(5000, 'z'));
+    return written.ok() ? std::string("written") : written.error();
+  });
+  EXPECT_EQ(answer, os_text(EFBIG));
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
@@ -119,14 +100,12 @@ TEST(ReplaceFileContents, CreatesOrReplacesTheWholeContent) {
   EXPECT_EQ(on_folder.error(), os_text(EISDIR));
 
   // A failed write reports the OS text and leaves what was written; nothing is removed.
-  Status written = success();
-  {
-    FileSizeLimit limit(1000);
-    written = replace_file_contents(path, std::string(5000, 'z'));
-  }
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), os_text(EFBIG));
-  EXPECT_TRUE(fs::exists(path));
+  const std::string answer = testing::run_with_file_size_limit(1000, [&] {
+    const Status written = replace_file_contents(path, std::string(5000, 'z'));
+    return written.ok() ? std::string("written") : written.error();
+  });
+  EXPECT_EQ(answer, os_text(EFBIG));
+  EXPECT_EQ(fs::file_size(path), 1000u);
 }
 
 TEST(ReadRegularFile, ReadsOnlyRegularFiles) {
