@@ -149,12 +149,39 @@ class HeadlessBridge(unittest.TestCase):
         self.assertEqual((code, rest), (0, ""))
         self.assertTrue(os.path.isfile(os.path.join(self.data_home, "app.keyfold.Keyfold", "keyfold.sqlite")))
 
+    def test_task_replies_carry_their_id_and_the_dialogs_they_showed(self):
+        bridge = self.start()
+        folder_dialog = {"kind": "folder", "title": "", "proposedName": "", "filters": [], "message": ""}
+        # Without an id a task is awaited: its reply comes before the next line is read.
+        self.assertEqual(bridge.call({"dialogs": [None]}), {"ok": True})
+        self.assertEqual(bridge.call({"cmd": "backup_select_auto_folder"}),
+                         {"ok": True, "value": None, "shown": [folder_dialog]})
+        # With an id, a held dialog leaves the task open while other commands are answered.
+        self.assertEqual(bridge.call({"dialogs": [{"hold": True}]}), {"ok": True})
+        bridge.send({"cmd": "backup_select_auto_folder", "id": "task"})
+        loaded = bridge.call({"cmd": "load_data", "id": "load"})
+        self.assertEqual((loaded["id"], loaded["ok"]), ("load", True))
+        self.assertNotIn("shown", loaded)
+        bridge.send({"dialogs": ["/srv/backups"]})
+        replies = sorted((bridge.receive(), bridge.receive()), key=lambda reply: "id" in reply)
+        self.assertEqual(replies, [{"ok": True},
+                                   {"ok": True, "value": "/srv/backups", "id": "task", "shown": [folder_dialog]}])
+        # A dialog still held when the input ends is cancelled, and its task still answers.
+        self.assertEqual(bridge.call({"dialogs": [{"hold": True}]}), {"ok": True})
+        bridge.send({"cmd": "backup_select_auto_folder", "id": 9})
+        code, rest = bridge.close()
+        self.assertEqual(code, 0)
+        self.assertEqual(json.loads(rest), {"ok": True, "value": None, "id": 9, "shown": [folder_dialog]})
+
     def test_blocked_data_folder_answers_the_open_error_on_every_database_command(self):
         os.makedirs(self.data_home)
         with open(os.path.join(self.data_home, "app.keyfold.Keyfold"), "w") as blocker:
             blocker.write("not a folder")
         bridge = self.start()
         expected = "Could not open local data: File exists Your existing files have been preserved."
+        # Commands that need no database still work.
+        self.assertEqual(bridge.call({"dialogs": ["/srv/backups"]}), {"ok": True})
+        self.assertEqual(bridge.call({"cmd": "backup_select_auto_folder"})["value"], "/srv/backups")
         for request in ({"cmd": "load_data"}, {"cmd": "pricing_load"},
                         {"cmd": "template_load"}, {"cmd": "template_save", "args": {"value": "{}"}},
                         {"cmd": "advance_save", "args": {"percentBps": 100}},
