@@ -1,27 +1,17 @@
 // ModalDialog in Chromium's native <dialog>: it never closes itself, Escape only asks the
 // owner and does nothing while busy, also where Chromium closes a dialog on a repeated Escape.
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import preact from '@preact/preset-vite';
-import { build } from 'vite';
+import { rmSync } from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { UI_DIR, launch_chromium, new_context, serve_dist, type Site } from './support';
+import { build_harness } from './harness';
+import { launch_chromium, new_context, serve_dist, type Site } from './support';
 
 let out: string;
 let site: Site;
 let browser: Browser;
 
 beforeAll(async () => {
-  out = mkdtempSync(join(tmpdir(), 'keyfold-modal-'));
-  await build({
-    root: join(UI_DIR, 'tests/page/harness'),
-    configFile: false,
-    logLevel: 'silent',
-    plugins: [preact()],
-    build: { outDir: out, emptyOutDir: true, modulePreload: { polyfill: false } },
-  });
+  out = await build_harness();
   site = await serve_dist(out);
   browser = await launch_chromium();
 });
