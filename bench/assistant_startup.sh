@@ -35,21 +35,29 @@ echo "GTK in the executable's libraries (should be none):"
 ldd "$program" | grep -Ei 'gtk|webkit' || echo "  none"
 echo
 
+# Both sides run as `sh -c "PROGRAM ... < REQUEST"`: the same shell start and the same
+# redirection on each side, and no shell-time correction by hyperfine (which is noisy at
+# these durations).
 run() {
-  hyperfine --warmup 10 --min-runs 200 --export-json "$work/$1.result.json" \
-    -n "keyfold $1" "$2" -n "sqlite3 $1" "$3"
+  hyperfine -N --warmup 10 --min-runs 300 --export-json "$work/$1.result.json" \
+    -n "keyfold $1" "sh -c \"'$program' --assistant --database '$db' < '$work/$1.json'\"" \
+    -n "sqlite3 $1" "sh -c \"sqlite3 -json '$db' < '$work/$1.sql'\""
   python3 - "$work/$1.result.json" "$1" <<'PY'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
-ours, theirs = results[0]["mean"], results[1]["mean"]
-print(f"{sys.argv[2]}: keyfold {ours * 1000:.2f} ms, sqlite3 {theirs * 1000:.2f} ms, "
-      f"ratio {ours / theirs:.2f} (goal <= 1.5)")
+# The minimum is the figure least disturbed by other work on a shared machine; the mean and
+# the median are shown beside it.
+for kind in ("min", "median", "mean"):
+    ours, theirs = results[0][kind], results[1][kind]
+    print(f"{sys.argv[2]} ({kind}): keyfold {ours * 1000:.2f} ms, sqlite3 {theirs * 1000:.2f} ms, "
+          f"ratio {ours / theirs:.2f} (goal <= 1.5)")
 PY
 }
 
-run describe "'$program' --assistant --database '$db' < '$work/describe.json'" \
-  "sqlite3 '$db' 'PRAGMA user_version'"
-run list_apartments "'$program' --assistant --database '$db' < '$work/list_apartments.json'" \
-  "sqlite3 -json '$db' 'SELECT a.*, coalesce(d.adults,min(a.adults,2)), coalesce(d.children,0) FROM apartments a LEFT JOIN apartment_defaults d ON d.apartment_id=a.id ORDER BY a.archived, a.name COLLATE NOCASE'"
-run quote "'$program' --assistant --database '$db' < '$work/quote.json'" \
-  "sqlite3 -json '$db' \"SELECT p.name, r.cents FROM pricing_periods p JOIN apartment_rates r ON r.period_id=p.id WHERE r.apartment_id=1 ORDER BY p.start_day\""
+echo 'PRAGMA user_version;' > "$work/describe.sql"
+echo 'SELECT a.*, coalesce(d.adults,min(a.adults,2)) AS defaultAdults, coalesce(d.children,0) AS defaultChildren FROM apartments a LEFT JOIN apartment_defaults d ON d.apartment_id=a.id ORDER BY a.archived, a.name COLLATE NOCASE;' > "$work/list_apartments.sql"
+echo 'SELECT p.name, p.start_day, p.end_day, r.cents FROM pricing_periods p JOIN apartment_rates r ON r.period_id=p.id WHERE r.apartment_id=1 ORDER BY p.start_day;' > "$work/quote.sql"
+
+run describe
+run list_apartments
+run quote
