@@ -41,7 +41,11 @@ def run(binary, args, stdin=b"", env=None, timeout=60):
 def copy_program(folder):
     """Copies the executable into `folder`, so that files beside it can be arranged freely."""
     target = os.path.join(folder, "keyfold")
-    shutil.copy2(BINARY, target)
+    try:
+        # A hard link is as good as a copy here: /proc/self/exe names the path it was run by.
+        os.link(BINARY, target)
+    except OSError:
+        shutil.copy2(BINARY, target)
     return target
 
 
