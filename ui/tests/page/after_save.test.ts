@@ -108,6 +108,11 @@ describe('the after-save step', () => {
       expect(await page.getByRole('dialog').count()).toBe(0);
       expect(await toast.textContent()).toBe('Reservation saved');
       await expect.poll(() => fake.count('load_data')).toBe(2);
+      // Centred on the main area (the viewport's centre plus half the sidebar), 26 px up.
+      const box = (await toast.boundingBox())!;
+      expect(Math.abs(box.x + box.width / 2 - (1320 / 2 + 112))).toBeLessThan(1);
+      expect(Math.abs(box.y + box.height - (860 - 26))).toBeLessThan(1);
+      expect(await toast.evaluate((el) => [getComputedStyle(el).backgroundColor, getComputedStyle(el).color])).toEqual(['rgb(41, 77, 59)', 'rgb(255, 255, 255)']);
 
       // The same text again, 3 s later, does not extend it: it goes 5 s after it first appeared.
       await settle(page, 3000);
