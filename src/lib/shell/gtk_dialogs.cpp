@@ -113,7 +113,11 @@ void confirm_completed_name(GtkWidget* chooser, SaveState* state, std::filesyste
       question, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
         auto* held = static_cast<Pending*>(data);
         if (response == GTK_RESPONSE_ACCEPT) {
-          held->state->answer->give(held->completed);
+          try {
+            held->state->answer->give(held->completed);
+          } catch (...) {
+            held->state->answer->give(std::nullopt);
+          }
           gtk_widget_destroy(held->chooser);
         }
         gtk_widget_destroy(GTK_WIDGET(dialog));
@@ -122,8 +126,7 @@ void confirm_completed_name(GtkWidget* chooser, SaveState* state, std::filesyste
   gtk_widget_show(question);
 }
 
-void on_save_response(GtkDialog* dialog, gint response, gpointer data) {
-  auto* state = static_cast<SaveState*>(data);
+void answer_save_response(GtkDialog* dialog, gint response, SaveState* state) {
   GtkWidget* widget = GTK_WIDGET(dialog);
   if (response != GTK_RESPONSE_ACCEPT) {
     state->answer->give(std::nullopt);
@@ -141,6 +144,17 @@ void on_save_response(GtkDialog* dialog, gint response, gpointer data) {
   }
   state->answer->give(std::move(chosen));
   gtk_widget_destroy(widget);
+}
+
+void on_save_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto* state = static_cast<SaveState*>(data);
+  try {
+    answer_save_response(dialog, response, state);
+  } catch (...) {
+    // Nothing may cross into GLib: the caller still gets its answer, a cancel.
+    state->answer->give(std::nullopt);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+  }
 }
 
 void show_save_dialog(const SaveDialogRequest& request, const PathAnswer& answer) {
@@ -178,7 +192,11 @@ void show_folder_dialog(const FolderDialogRequest& request, const PathAnswer& an
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(+[](GtkDialog* chooser, gint response, gpointer data) {
         auto* folder_answer = static_cast<PathAnswer*>(data);
-        (*folder_answer)->give(response == GTK_RESPONSE_ACCEPT ? chosen_file(GTK_WIDGET(chooser)) : std::nullopt);
+        try {
+          (*folder_answer)->give(response == GTK_RESPONSE_ACCEPT ? chosen_file(GTK_WIDGET(chooser)) : std::nullopt);
+        } catch (...) {
+          (*folder_answer)->give(std::nullopt);
+        }
         gtk_widget_destroy(GTK_WIDGET(chooser));
       }),
       held, [](gpointer data, GClosure*) { delete static_cast<PathAnswer*>(data); }, GConnectFlags(0));
