@@ -14,6 +14,27 @@ if(TARGET keyfold-shell)
            COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/desktop/shell_xvfb_test.py"
                    "${CMAKE_BINARY_DIR}")
   set_tests_properties(desktop.shell_under_xvfb PROPERTIES LABELS "desktop;slow" TIMEOUT 300)
+
+  # The production shell and desktop host with the program's own embedded page, which reads the
+  # drawn page back for the window test; never installed.
+  add_executable(keyfold-window-probe "${PROJECT_SOURCE_DIR}/tests/desktop/window_probe_main.cpp"
+                                      "${CMAKE_BINARY_DIR}/generated/app_assets.cpp")
+  target_link_libraries(keyfold-window-probe PRIVATE keyfold_core PkgConfig::KEYFOLD_GTK)
+  add_dependencies(keyfold-window-probe keyfold-shell)
+
+  # The real interface in the real window, on a database seeded through keyfold-bridge; the
+  # screenshot is kept as build/artifacts/keyfold-window.png. Skipped when the program embeds
+  # the placeholder page (the interface was not built before CMake ran).
+  if(KEYFOLD_ASSET_DIR STREQUAL "${PROJECT_SOURCE_DIR}/ui/dist")
+    set(KEYFOLD_EMBEDDED_PAGE interface)
+  else()
+    set(KEYFOLD_EMBEDDED_PAGE placeholder)
+  endif()
+  add_test(NAME ui_keyfold_window_under_xvfb
+           COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/desktop/keyfold_window_test.py"
+                   "${CMAKE_BINARY_DIR}" ${KEYFOLD_EMBEDDED_PAGE})
+  set_tests_properties(ui_keyfold_window_under_xvfb PROPERTIES
+    LABELS "ui;desktop;slow" TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
 
 # The lib tests check the embedder's output and the served page with the shell test's page.

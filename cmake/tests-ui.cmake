@@ -9,11 +9,3 @@ if(EXISTS "${KEYFOLD_UI_DIR}/package.json")
     ENVIRONMENT "KEYFOLD_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endif()
 
-# The real keyfold window under Xvfb shows the interface with seeded data; the screenshot is
-# kept as build/artifacts/keyfold-window.png.
-if(TARGET keyfold AND TARGET keyfold-bridge)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  add_test(NAME ui_keyfold_window_under_xvfb
-           COMMAND "${Python3_EXECUTABLE}" "${KEYFOLD_UI_DIR}/tests/desktop/keyfold_window_test.py" "${CMAKE_BINARY_DIR}")
-  set_tests_properties(ui_keyfold_window_under_xvfb PROPERTIES LABELS "ui;desktop;slow" TIMEOUT 300)
-endif()
