@@ -1,17 +1,17 @@
+// The direct SHA-256 functions (deprecated in OpenSSL 3 in favour of EVP) are used on purpose:
+// libcrypto is linked statically, and the EVP layer would pull its whole provider machinery
+// and thousands of start-up relocations into every run of the command-line modes.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "common/sha256.h"
 
-#include <openssl/evp.h>
 #include <openssl/sha.h>
-
-#include <new>
 
 namespace keyfold {
 
 Sha256Digest sha256(std::string_view bytes) {
-  Sha256Digest digest{};
-  // The one-shot function needs no context and so cannot fail on allocation.
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
-  return digest;
+  Sha256Hasher hasher;
+  hasher.update(bytes);
+  return hasher.finish();
 }
 
 std::string to_lower_hex(const Sha256Digest& digest) {
@@ -26,25 +26,14 @@ std::string to_lower_hex(const Sha256Digest& digest) {
 
 std::string sha256_hex(std::string_view bytes) { return to_lower_hex(sha256(bytes)); }
 
-// OpenSSL fails here only when it cannot allocate, which is answered like any other failed
-// allocation.
-Sha256Hasher::Sha256Hasher() : context_(EVP_MD_CTX_new()) {
-  if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
-    EVP_MD_CTX_free(context_);
-    throw std::bad_alloc();
-  }
-}
+Sha256Hasher::Sha256Hasher() { SHA256_Init(&context_); }
 
-Sha256Hasher::Sha256Hasher(Sha256Hasher&& other) noexcept : context_(other.context_) { other.context_ = nullptr; }
-
-Sha256Hasher::~Sha256Hasher() { EVP_MD_CTX_free(context_); }
-
-void Sha256Hasher::update(std::string_view bytes) { EVP_DigestUpdate(context_, bytes.data(), bytes.size()); }
+void Sha256Hasher::update(std::string_view bytes) { SHA256_Update(&context_, bytes.data(), bytes.size()); }
 
 Sha256Digest Sha256Hasher::finish() {
   Sha256Digest digest{};
-  EVP_DigestFinal_ex(context_, digest.data(), nullptr);
-  EVP_DigestInit_ex(context_, EVP_sha256(), nullptr);
+  SHA256_Final(digest.data(), &context_);
+  SHA256_Init(&context_);
   return digest;
 }
 

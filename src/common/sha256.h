@@ -2,12 +2,12 @@
 
 // SHA-256 (FIPS 180-4) over OpenSSL's libcrypto: backup digests, request fingerprints, tokens.
 
+#include <openssl/sha.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-struct evp_md_ctx_st;
 
 namespace keyfold {
 
@@ -24,18 +24,13 @@ std::string to_lower_hex(const Sha256Digest& digest);
 class Sha256Hasher {
  public:
   Sha256Hasher();
-  Sha256Hasher(Sha256Hasher&& other) noexcept;
-  Sha256Hasher& operator=(Sha256Hasher&&) = delete;
-  Sha256Hasher(const Sha256Hasher&) = delete;
-  Sha256Hasher& operator=(const Sha256Hasher&) = delete;
-  ~Sha256Hasher();
 
   void update(std::string_view bytes);
   // The digest of everything given; the hasher starts over afterwards.
   Sha256Digest finish();
 
  private:
-  ::evp_md_ctx_st* context_;
+  SHA256_CTX context_;
 };
 
 }  // namespace keyfold
