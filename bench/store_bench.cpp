@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/allocator_tuning.h"
 #include "common/calendar_date.h"
 #include "common/sqlite.h"
 #include "db/load_all.h"
@@ -53,6 +54,9 @@ CalendarDate add_days(CalendarDate date, int days) {
 class BenchDatabase {
  public:
   static BenchDatabase& instance() {
+    // Measured as the desktop runs it, which keeps freed memory for the next reload.
+    static const bool tuned = (keep_freed_memory_for_reuse(), true);
+    (void)tuned;
     static BenchDatabase database;
     return database;
   }

@@ -27,6 +27,7 @@
 #include <string>
 #include <utility>
 
+#include "common/allocator_tuning.h"
 #include "common/facility_texts.h"
 #include "common/folders.h"
 #include "common/json.h"
@@ -206,6 +207,7 @@ int main() {
   using namespace keyfold;
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
+  keep_freed_memory_for_reuse();
   const EnvironmentLookup environment = process_environment();
   Result<std::shared_ptr<DatabaseState>> state = setup_app([&] { return resolve_data_folder(environment); });
   if (!state) {

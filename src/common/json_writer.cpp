@@ -1,7 +1,9 @@
 #include "common/json.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "common/facility_texts.h"
@@ -22,33 +24,58 @@ void append_float(std::string& out, double value) {
   out += Json(value).dump();
 }
 
+// How many bytes the escaped form of each byte adds: 1 for the two-character escapes, 5 for
+// \u00xx, 0 for a byte written as itself.
+constexpr std::array<std::uint8_t, 256> escape_growth = [] {
+  std::array<std::uint8_t, 256> growth{};
+  for (int c = 0; c < 0x20; ++c) growth[c] = 5;
+  for (const unsigned char c : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) growth[c] = 1;
+  return growth;
+}();
+
 }  // namespace
 
+// Two passes: the first measures the escaped text, the second writes it straight into the
+// output. The window's whole data set is written on every reload, saved quotes (JSON text full
+// of quotation marks) included, so appending escape by escape would dominate the writing.
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t plain_from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(plain_from, i - plain_from));
-    plain_from = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out.push_back(hex[c >> 4]);
-        out.push_back(hex[c & 0x0F]);
+  std::size_t growth = 0;
+  for (const char c : text) growth += escape_growth[static_cast<unsigned char>(c)];
+
+  const std::size_t start = out.size();
+  out.resize(start + text.size() + growth + 2);
+  char* to = out.data() + start;
+  *to++ = '"';
+  if (growth == 0) {
+    std::memcpy(to, text.data(), text.size());
+    to += text.size();
+  } else {
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (escape_growth[c] == 0) {
+        *to++ = ch;
+        continue;
+      }
+      *to++ = '\\';
+      switch (c) {
+        case '"': *to++ = '"'; break;
+        case '\\': *to++ = '\\'; break;
+        case '\b': *to++ = 'b'; break;
+        case '\t': *to++ = 't'; break;
+        case '\n': *to++ = 'n'; break;
+        case '\f': *to++ = 'f'; break;
+        case '\r': *to++ = 'r'; break;
+        default:
+          *to++ = 'u';
+          *to++ = '0';
+          *to++ = '0';
+          *to++ = hex[c >> 4];
+          *to++ = hex[c & 0x0F];
+      }
     }
   }
-  out.append(text.substr(plain_from));
-  out.push_back('"');
+  *to = '"';
 }
 
 void append_json(std::string& out, const Json& value) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/allocator_tuning.h"
 #include "common/folders.h"
 #include "lib/app_context.h"
 #include "lib/configuration_thread.h"
@@ -27,6 +28,7 @@ namespace {
 }  // namespace
 
 int run_desktop(int, char**) {
+  keep_freed_memory_for_reuse();
   Result<AppContext> app =
       build_on_configuration_thread([] { return build_app_context(registered_embedded_assets()); });
   if (!app) {

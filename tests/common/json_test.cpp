@@ -183,6 +183,7 @@ TEST(AppendJsonString, EscapesOnlyWhatJsonRequires) {
       {"\x00\x1f\x7f"s, "\"\\u0000\\u001f\x7f\""},
       {"\xE2\x80\xA8 \xF0\x9F\x98\x80", "\"\xE2\x80\xA8 \xF0\x9F\x98\x80\""},
       {"\xFF", "\"\xFF\""},  // bytes are written as they are, never refused
+      {R"({"nights":[{"date":"2025-07-01"}]})", R"("{\"nights\":[{\"date\":\"2025-07-01\"}]}")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
