@@ -29,12 +29,9 @@
 #include "common/folders.h"
 #include "common/json.h"
 #include "lib/app_context.h"
-#include "lib/configuration_thread.h"
 #include "lib/desktop_host.h"
-#include "lib/embedded_assets.h"
-#include "lib/private_folder.h"
+#include "lib/desktop_start.h"
 #include "lib/shell_interface.h"
-#include "lib/shell_loader.h"
 
 namespace keyfold {
 namespace {
@@ -236,24 +233,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read the probe script %s\n", argv[1]);
     return 2;
   }
-  Result<AppContext> app = build_on_configuration_thread([] { return build_app_context(registered_embedded_assets()); });
-  if (!app) {
-    std::fprintf(stderr, "%s\n", app.error().c_str());
-    return 101;
-  }
-  // As the program does: the webview keeps its data in the local folder.
-  const EnvironmentLookup environment = process_environment();
-  if (std::optional<std::filesystem::path> local = resolve_local_folder(environment)) {
-    if (create_private_folders(*local).ok()) app->shell.website_data_folder = *local;
-  }
-  Result<RunShellFunction> run_shell = load_shell();
-  if (!run_shell) {
-    std::fprintf(stderr, "Unable to start the Keyfold window: %s\n", run_shell.error().c_str());
+  // The program's own start-up steps, with the probe in place of the program's host.
+  Result<DesktopStart> start = prepare_desktop();
+  if (!start) {
+    std::fprintf(stderr, "%s\n", start.error().c_str());
     return 101;
   }
   // Lives until the process ends, as the program's own host does.
-  auto* probe = new WindowProbe(app.value(), environment, std::move(script).value(), argv[2]);
-  const int code = run_shell.value()(app->shell, *probe);
+  auto* probe = new WindowProbe(start->app, start->environment, std::move(script).value(), argv[2]);
+  const int code = start->run_shell(start->app.shell, *probe);
   std::fflush(stdout);
   ::_exit(code != 0 ? code : probe->failed() ? 1 : 0);
 }
