@@ -16,6 +16,7 @@
 #include "lib/lib_support.h"
 #include "support/backup_fixtures.h"
 #include "support/file_size_limit.h"
+#include "support/fixed_clock.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
@@ -23,19 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::error_of;
+using testing::FixedClock;
 using testing::ScratchFolder;
 using testing::TestHost;
 using testing::value_of;
-
-// A clock that answers what the test says.
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(Result<std::uint64_t> now) : now_(std::move(now)) {}
-  Result<std::uint64_t> unix_nanoseconds() const override { return now_; }
-
- private:
-  Result<std::uint64_t> now_;
-};
 
 const std::regex kSafetyName("before-restore-[0-9]{19}\\.zip");
 const std::regex kAutoName("Keyfold-auto-[0-9]{19}\\.zip");

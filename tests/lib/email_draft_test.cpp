@@ -9,24 +9,17 @@
 #include "lib/invoke_handler.h"
 #include "lib/lib_support.h"
 #include "support/file_size_limit.h"
+#include "support/fixed_clock.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
 namespace {
 
 using testing::error_of;
+using testing::FixedClock;
 using testing::ScratchFolder;
 using testing::TestHost;
 using testing::value_of;
-
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(Result<std::uint64_t> now) : now_(std::move(now)) {}
-  Result<std::uint64_t> unix_nanoseconds() const override { return now_; }
-
- private:
-  Result<std::uint64_t> now_;
-};
 
 // "%PDF" followed by the bytes 0, 1, 2, ... up to `size` bytes in all.
 std::vector<std::uint8_t> numbered_pdf(std::size_t size) {

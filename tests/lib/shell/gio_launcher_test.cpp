@@ -12,6 +12,7 @@
 
 #include "common/facility_texts.h"
 #include "lib/email_draft.h"
+#include "support/fixed_clock.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
@@ -103,10 +104,7 @@ TEST_F(GioLauncherTest, DefaultHandlerReceivesThePathAsOneArgument) {
 }
 
 TEST_F(GioLauncherTest, EmailDraftReachesTheDefaultMailProgram) {
-  class FixedClock final : public Clock {
-   public:
-    Result<std::uint64_t> unix_nanoseconds() const override { return std::uint64_t{1700000000000000001u}; }
-  } clock;
+  const testing::FixedClock clock(std::uint64_t{1700000000000000001u});
   const std::string state_home = (scratch_ / "state").string();
   const EnvironmentLookup environment = [&](std::string_view name) -> std::optional<std::string> {
     if (name == "XDG_STATE_HOME") return state_home;
