@@ -8,11 +8,10 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "common/facility_texts.h"
+#include "support/files.h"
 
 namespace keyfold {
 namespace {
@@ -28,13 +27,6 @@ class WriteFileOnce : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  static std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-
   fs::path folder_;
 };
 
@@ -42,7 +34,7 @@ TEST_F(WriteFileOnce, WritesOnceAndAcceptsOnlyTheSameBytesAfterwards) {
   const fs::path file = folder_ / "voucher-1.pdf";
   const std::string bytes = std::string("%PDF-1.7\n\0binary", 16);
   ASSERT_TRUE(write_file_once(file, bytes).ok());
-  EXPECT_EQ(contents(file), bytes);
+  EXPECT_EQ(testing::read_file(file), bytes);
   const auto written_at = fs::last_write_time(file);
 
   EXPECT_TRUE(write_file_once(file, bytes).ok());
@@ -61,7 +53,7 @@ TEST_F(WriteFileOnce, WritesOnceAndAcceptsOnlyTheSameBytesAfterwards) {
     EXPECT_EQ(write_file_once(file, c.bytes).error(),
               "File already exists with different contents. Choose another filename.");
   }
-  EXPECT_EQ(contents(file), bytes);
+  EXPECT_EQ(testing::read_file(file), bytes);
   EXPECT_EQ(fs::last_write_time(file), written_at);
 }
 
@@ -116,7 +108,7 @@ TEST_F(WriteFileOnce, LeavesNoPartialFileWhenTheDiskIsFull) {
   EXPECT_FALSE(fs::exists(file));
   // So a retry with room to spare writes the file.
   EXPECT_TRUE(write_file_once(file, bytes).ok());
-  EXPECT_EQ(contents(file), bytes);
+  EXPECT_EQ(testing::read_file(file), bytes);
 }
 
 }  // namespace

@@ -9,28 +9,21 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/facility_texts.h"
 #include "support/file_size_limit.h"
+#include "support/files.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_bytes;
+using testing::put_file;
 using testing::ScratchFolder;
 
-void put_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string content_of(const fs::path& path) {
-  const auto read = read_regular_file(path);
-  return read.ok() ? *read : "<" + read.error() + ">";
-}
 
 std::string os_text(int error_number) { return facility_texts::os_error(error_number); }
 
@@ -38,12 +31,12 @@ TEST(CreateNewFile, WritesANewFileAndNeverTouchesAnExistingOne) {
   ScratchFolder folder;
   const fs::path path = folder / "a.zip";
   ASSERT_TRUE(create_new_file(path, std::string("one\0two", 7)).ok());
-  EXPECT_EQ(content_of(path), std::string("one\0two", 7));
+  EXPECT_EQ(file_bytes(path), std::string("one\0two", 7));
 
   const auto again = create_new_file(path, "other");
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.error(), os_text(EEXIST));
-  EXPECT_EQ(content_of(path), std::string("one\0two", 7));
+  EXPECT_EQ(file_bytes(path), std::string("one\0two", 7));
 
   // A dangling link counts as an existing name: its target is never created.
   const fs::path link = folder / "link.zip";
@@ -89,11 +82,11 @@ TEST(ReplaceFileContents, CreatesOrReplacesTheWholeContent) {
   ScratchFolder folder;
   const fs::path path = folder / "Keyfold-backup.zip";
   ASSERT_TRUE(replace_file_contents(path, "first, long content").ok());
-  EXPECT_EQ(content_of(path), "first, long content");
+  EXPECT_EQ(file_bytes(path), "first, long content");
   ASSERT_TRUE(replace_file_contents(path, "short").ok());
-  EXPECT_EQ(content_of(path), "short");
+  EXPECT_EQ(file_bytes(path), "short");
   ASSERT_TRUE(replace_file_contents(path, "").ok());
-  EXPECT_EQ(content_of(path), "");
+  EXPECT_EQ(file_bytes(path), "");
 
   const auto on_folder = replace_file_contents(folder.path(), "x");
   ASSERT_FALSE(on_folder.ok());
@@ -124,9 +117,9 @@ TEST(ReadRegularFile, ReadsOnlyRegularFiles) {
   std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-  EXPECT_EQ(content_of(folder / "big.csv"), big);
-  EXPECT_EQ(content_of(folder / "empty.csv"), "");
-  EXPECT_EQ(content_of(folder / "link.csv"), big);
+  EXPECT_EQ(file_bytes(folder / "big.csv"), big);
+  EXPECT_EQ(file_bytes(folder / "empty.csv"), "");
+  EXPECT_EQ(file_bytes(folder / "link.csv"), big);
 
   const struct {
     fs::path path;

@@ -5,19 +5,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "db/schema.h"
 #include "support/database_dump.h"
 #include "support/file_size_limit.h"
+#include "support/files.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
 namespace {
 
 using testing::dump_query;
+using testing::read_file;
 
 constexpr int kRawFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE;
 
@@ -46,11 +47,6 @@ void write_file_at_version(const std::string& path, int version) {
           "total_cents,deposit_cents) VALUES(1,2,'Ana','2024-07-01','2024-07-05',2,0,40000,12000);");
     }
   }
-}
-
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> table_names(Connection& db) {
@@ -168,13 +164,13 @@ TEST(OpenDatabase, RefusedFilesKeepEveryByte) {
     testing::ScratchFolder dir;
     const std::string path = (dir / "keyfold.sqlite").string();
     c.write(path);
-    const std::string before = read_bytes(path);
+    const std::string before = read_file(path);
     ASSERT_FALSE(before.empty());
 
     auto db = open_database(path);
     ASSERT_FALSE(db.ok());
     EXPECT_EQ(db.error(), c.message);
-    EXPECT_EQ(read_bytes(path), before);
+    EXPECT_EQ(read_file(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
   }
 }
@@ -197,13 +193,13 @@ TEST(OpenDatabase, OpeningACurrentFileAgainChangesNothing) {
   testing::ScratchFolder dir;
   const std::string path = (dir / "keyfold.sqlite").string();
   { ASSERT_TRUE(open_database(path).ok()); }
-  const std::string before = read_bytes(path);
+  const std::string before = read_file(path);
   {
     auto again = open_database(path);
     ASSERT_TRUE(again.ok()) << again.error();
     expect_fresh_current_database(*again);
   }
-  EXPECT_EQ(read_bytes(path), before);
+  EXPECT_EQ(read_file(path), before);
 }
 
 TEST(OpenDatabase, AFailedStepIsRolledBackAndEarlierStepsStay) {
@@ -231,7 +227,7 @@ TEST(OpenDatabase, AFullDiskDuringAStepLeavesTheFileAsItWas) {
   testing::ScratchFolder dir;
   const std::string path = (dir / "keyfold.sqlite").string();
   write_file_at_version(path, 1);
-  const std::string before = read_bytes(path);
+  const std::string before = read_file(path);
 
   // The file may not grow: step 2 needs new pages for its tables.
   const std::string answer = testing::run_with_file_size_limit(before.size(), [&] {
@@ -239,7 +235,7 @@ TEST(OpenDatabase, AFullDiskDuringAStepLeavesTheFileAsItWas) {
     return db.ok() ? std::string("opened") : db.error();
   });
   EXPECT_EQ(answer, "disk I/O error");  // the engine's text for a write past the limit
-  EXPECT_EQ(read_bytes(path), before);
+  EXPECT_EQ(read_file(path), before);
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 }
 

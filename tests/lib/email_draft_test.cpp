@@ -1,14 +1,13 @@
 #include "lib/email_draft.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "lib/invoke_handler.h"
 #include "lib/lib_support.h"
 #include "support/file_size_limit.h"
+#include "support/files.h"
 #include "support/fixed_clock.h"
 #include "support/scratch_folder.h"
 
@@ -17,6 +16,8 @@ namespace {
 
 using testing::error_of;
 using testing::FixedClock;
+using testing::mode_of;
+using testing::read_file;
 using testing::ScratchFolder;
 using testing::TestHost;
 using testing::value_of;
@@ -34,19 +35,6 @@ Json bytes_json(std::span<const std::uint8_t> bytes) {
   Json array = Json::array();
   for (const std::uint8_t b : bytes) array.push_back(b);
   return array;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-unsigned mode_of(const std::filesystem::path& path) {
-  struct stat info {};
-  ::stat(path.c_str(), &info);
-  return info.st_mode & 07777;
 }
 
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder) {

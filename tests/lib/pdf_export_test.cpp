@@ -5,17 +5,18 @@
 #include <chrono>
 #include <fstream>
 #include <future>
-#include <sstream>
 
 #include "lib/database_state.h"
 #include "lib/invoke_handler.h"
 #include "lib/lib_support.h"
+#include "support/files.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
 namespace {
 
 using testing::error_of;
+using testing::read_file;
 using testing::ScratchFolder;
 using testing::TestHost;
 using testing::value_of;
@@ -24,13 +25,6 @@ Json bytes_json(std::string_view bytes) {
   Json array = Json::array();
   for (const char c : bytes) array.push_back(static_cast<unsigned char>(c));
   return array;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
 }
 
 Json export_arguments(std::string_view bytes, const std::string& filename) {

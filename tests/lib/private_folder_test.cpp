@@ -5,18 +5,14 @@
 #include <unistd.h>
 
 #include "common/file_io.h"
+#include "support/files.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold {
 namespace {
 
+using testing::mode_of;
 using testing::ScratchFolder;
-
-mode_t mode_of(const std::filesystem::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 TEST(PrivateFolders, CreatesEveryMissingFolderWithMode0700) {
   ScratchFolder scratch;

@@ -4,7 +4,6 @@
 // independent reader (Python's zipfile), and backup folders written or altered by hand.
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -18,6 +17,7 @@
 #include "common/sqlite.h"
 #include "db/open_database.h"
 #include "support/database_dump.h"
+#include "support/files.h"
 #include "support/zip_reader.h"
 
 namespace keyfold::testing {
@@ -90,17 +90,6 @@ INSERT INTO issued_documents(booking_id,kind,snapshot,bytes) VALUES(2,'voucher',
 DELETE FROM issued_documents WHERE id=3;
 INSERT INTO voucher_revisions VALUES(1,1,'{"issueDate":"2025-01-04"}',X'255044462D6F6C64','2025-01-05 08:00:00');
 )sql");
-}
-
-// The bytes of a file, or a marker naming the failure.
-inline std::string file_bytes(const std::filesystem::path& path) {
-  const auto read = read_regular_file(path);
-  return read.ok() ? *read : "<" + read.error() + ">";
-}
-
-inline void put_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
 }
 
 // Extracts an archive into `folder` with Python's zipfile.

@@ -6,12 +6,12 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "common/facility_texts.h"
 #include "lib/email_draft.h"
+#include "support/files.h"
 #include "support/fixed_clock.h"
 #include "support/scratch_folder.h"
 
@@ -24,13 +24,6 @@ void write_text(const std::filesystem::path& path, const std::string& text, mode
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
   ::chmod(path.c_str(), mode);
-}
-
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string desktop_entry(const std::string& name, const std::filesystem::path& program, const std::string& type) {
@@ -78,7 +71,7 @@ class GioLauncherTest : public ::testing::Test {
     while (!std::filesystem::exists(received_path()) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return read_text(received_path());
+    return testing::read_file(received_path());
   }
 
   static inline ScratchFolder* desktop_ = nullptr;
@@ -118,7 +111,7 @@ TEST_F(GioLauncherTest, EmailDraftReachesTheDefaultMailProgram) {
   ASSERT_TRUE(draft.ok()) << draft.error();
   EXPECT_EQ(*draft, scratch_ / "state" / "app.keyfold.Keyfold" / "draft-1700000000000000001.eml");
   EXPECT_EQ(wait_for_received(), draft->string() + "\n");
-  EXPECT_EQ(read_text(*draft), compose_email_draft(pdf, "voucher-7.pdf", "guest@example.com"));
+  EXPECT_EQ(testing::read_file(*draft), compose_email_draft(pdf, "voucher-7.pdf", "guest@example.com"));
 }
 
 }  // namespace
