@@ -13,13 +13,8 @@ namespace keyfold {
 namespace {
 
 using testing::error_of;
+using testing::parse;
 using testing::TestHost;
-
-Json parse(std::string_view text) {
-  Result<Json> parsed = parse_json(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? parsed.value() : Json();
-}
 
 // A valid call of each data, pricing and document-settings command.
 const std::pair<const char*, const char*> database_commands[] = {

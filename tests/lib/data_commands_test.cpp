@@ -10,14 +10,9 @@ namespace keyfold {
 namespace {
 
 using testing::error_of;
+using testing::parse;
 using testing::TestHost;
 using testing::value_of;
-
-Json parse(std::string_view text) {
-  Result<Json> parsed = parse_json(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? parsed.value() : Json();
-}
 
 const char* apartment_sea = R"({"name":" Sea view ","adults":4,"children":2,"color":"blue","archived":false})";
 

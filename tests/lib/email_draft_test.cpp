@@ -14,6 +14,7 @@
 namespace keyfold {
 namespace {
 
+using testing::bytes_json;
 using testing::error_of;
 using testing::FixedClock;
 using testing::mode_of;
@@ -30,12 +31,6 @@ std::vector<std::uint8_t> numbered_pdf(std::size_t size) {
 }
 
 std::vector<std::uint8_t> as_bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-Json bytes_json(std::span<const std::uint8_t> bytes) {
-  Json array = Json::array();
-  for (const std::uint8_t b : bytes) array.push_back(b);
-  return array;
-}
 
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;

@@ -14,14 +14,9 @@ namespace keyfold {
 namespace {
 
 using testing::error_of;
+using testing::parse;
 using testing::TestHost;
 using testing::value_of;
-
-Json parse(std::string_view text) {
-  Result<Json> parsed = parse_json(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? parsed.value() : Json();
-}
 
 std::shared_ptr<DatabaseState> memory_state() {
   Result<Connection> connection = Connection::open_in_memory();

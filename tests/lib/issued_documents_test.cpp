@@ -19,6 +19,7 @@
 namespace keyfold {
 namespace {
 
+using testing::bytes_json;
 using testing::dump_database;
 using testing::dump_query;
 using testing::error_of;
@@ -29,12 +30,6 @@ using testing::value_of;
 const std::string open_error =
     "Could not open local data: This database needs a newer version of Keyfold. No changes were made. Your "
     "existing files have been preserved.";
-
-Json bytes_json(std::string_view bytes) {
-  Json array = Json::array();
-  for (const char c : bytes) array.push_back(static_cast<unsigned char>(c));
-  return array;
-}
 
 std::string bytes_text(const Json& array) {
   std::string text;

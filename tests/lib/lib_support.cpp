@@ -86,4 +86,20 @@ std::string error_of(const Json& envelope) {
   return envelope.at("error").get<std::string>();
 }
 
+Json parse(std::string_view text) {
+  Result<Json> parsed = parse_json(text);
+  EXPECT_TRUE(parsed.ok()) << text;
+  return parsed.ok() ? parsed.value() : Json();
+}
+
+Json bytes_json(std::span<const std::uint8_t> bytes) {
+  Json array = Json::array();
+  for (const std::uint8_t b : bytes) array.push_back(b);
+  return array;
+}
+
+Json bytes_json(std::string_view bytes) {
+  return bytes_json(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
 }  // namespace keyfold::testing

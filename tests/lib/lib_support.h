@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
@@ -57,5 +60,12 @@ class TestHost {
 Json value_of(const Json& envelope);
 // The message of {"ok":false,"error":"..."}; fails the test for a success.
 std::string error_of(const Json& envelope);
+
+// Parses JSON text that the test itself wrote; a typo in it fails the test.
+Json parse(std::string_view text);
+
+// Bytes as the page sends them: an array of numbers from 0 to 255.
+Json bytes_json(std::span<const std::uint8_t> bytes);
+Json bytes_json(std::string_view bytes);
 
 }  // namespace keyfold::testing

@@ -15,17 +15,12 @@
 namespace keyfold {
 namespace {
 
+using testing::bytes_json;
 using testing::error_of;
 using testing::read_file;
 using testing::ScratchFolder;
 using testing::TestHost;
 using testing::value_of;
-
-Json bytes_json(std::string_view bytes) {
-  Json array = Json::array();
-  for (const char c : bytes) array.push_back(static_cast<unsigned char>(c));
-  return array;
-}
 
 Json export_arguments(std::string_view bytes, const std::string& filename) {
   return {{"bytes", bytes_json(bytes)}, {"filename", filename}};

@@ -9,13 +9,8 @@ namespace keyfold {
 namespace {
 
 using testing::error_of;
+using testing::parse;
 using testing::TestHost;
-
-Json parse(std::string_view text) {
-  Result<Json> parsed = parse_json(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? parsed.value() : Json();
-}
 
 std::string query_text(Connection& connection, const std::string& sql) {
   Result<Statement> statement = connection.prepare(sql);
