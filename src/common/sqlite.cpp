@@ -236,6 +236,11 @@ Result<std::optional<std::int64_t>> Statement::column_optional_i64(int index) co
   return std::optional<std::int64_t>{sqlite3_column_int64(stmt_, index)};
 }
 
+Result<bool> Statement::column_flag(int index) const {
+  KF_ASSIGN(const std::int64_t value, column_i64(index));
+  return value != 0;
+}
+
 Result<double> Statement::column_f64(int index) const {
   KF_TRY(check_column(index, SQLITE_FLOAT, false));
   return sqlite3_column_double(stmt_, index);

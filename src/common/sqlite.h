@@ -95,6 +95,8 @@ class Statement {
 
   Result<std::int64_t> column_i64(int index) const;
   Result<std::optional<std::int64_t>> column_optional_i64(int index) const;
+  // An integer column holding a flag: anything but 0 is true.
+  Result<bool> column_flag(int index) const;
   Result<double> column_f64(int index) const;
   // Text columns must hold valid UTF-8; otherwise the UTF-8 check's text is the answer.
   Result<std::string> column_text(int index) const;

@@ -1,14 +1,6 @@
 #include "db/row_mappers.h"
 
 namespace keyfold {
-namespace {
-
-Result<bool> column_flag(const Statement& row, int index) {
-  KF_ASSIGN(const std::int64_t value, row.column_i64(index));
-  return value != 0;
-}
-
-}  // namespace
 
 Result<Apartment> map_apartment_row(const Statement& row) {
   Apartment apartment;
@@ -17,7 +9,7 @@ Result<Apartment> map_apartment_row(const Statement& row) {
   KF_ASSIGN(apartment.adults, row.column_i64(2));
   KF_ASSIGN(apartment.children, row.column_i64(3));
   KF_ASSIGN(apartment.color, row.column_text(4));
-  KF_ASSIGN(apartment.archived, column_flag(row, 5));
+  KF_ASSIGN(apartment.archived, row.column_flag(5));
   KF_ASSIGN(apartment.default_adults, row.column_optional_i64(6));
   KF_ASSIGN(apartment.default_children, row.column_optional_i64(7));
   return apartment;
@@ -43,11 +35,11 @@ Status read_booking_row(const Statement& row, Booking& booking) {
   KF_ASSIGN(booking.children, row.column_i64(10));
   KF_ASSIGN(booking.total_cents, row.column_i64(11));
   KF_ASSIGN(booking.deposit_cents, row.column_i64(12));
-  KF_ASSIGN(booking.deposit_paid, column_flag(row, 13));
-  KF_ASSIGN(booking.balance_paid, column_flag(row, 14));
+  KF_ASSIGN(booking.deposit_paid, row.column_flag(13));
+  KF_ASSIGN(booking.balance_paid, row.column_flag(14));
   KF_ASSIGN(booking.currency, row.column_text(15));
   KF_ASSIGN(booking.notes, row.column_text(16));
-  KF_ASSIGN(booking.cancelled, column_flag(row, 17));
+  KF_ASSIGN(booking.cancelled, row.column_flag(17));
   KF_ASSIGN(booking.pricing_snapshot, row.column_optional_text(18));
   return success();
 }

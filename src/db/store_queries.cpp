@@ -11,8 +11,7 @@ Result<std::optional<ApartmentCapacity>> fetch_apartment_capacity(Connection& db
   ApartmentCapacity capacity;
   KF_ASSIGN(capacity.adults, query.column_i64(0));
   KF_ASSIGN(capacity.children, query.column_i64(1));
-  KF_ASSIGN(const std::int64_t archived, query.column_i64(2));
-  capacity.archived = archived != 0;
+  KF_ASSIGN(capacity.archived, query.column_flag(2));
   return std::optional<ApartmentCapacity>{capacity};
 }
 
@@ -23,8 +22,7 @@ Result<std::optional<BookingState>> fetch_booking_state(Connection& db, std::int
   if (!found) return std::optional<BookingState>{};
   BookingState state;
   KF_ASSIGN(state.apartment_id, query.column_i64(0));
-  KF_ASSIGN(const std::int64_t cancelled, query.column_i64(1));
-  state.cancelled = cancelled != 0;
+  KF_ASSIGN(state.cancelled, query.column_flag(1));
   return std::optional<BookingState>{state};
 }
 
@@ -52,8 +50,7 @@ Result<bool> apartment_name_taken(Connection& db, std::string_view trimmed_name,
   KF_TRY(query.bind_text(1, trimmed_name));
   KF_TRY(query.bind_i64(2, apartment_id));
   KF_TRY(query.step_row());
-  KF_ASSIGN(const std::int64_t taken, query.column_i64(0));
-  return taken != 0;
+  return query.column_flag(0);
 }
 
 Result<bool> bookings_exceed_capacity(Connection& db, std::int64_t apartment_id,
@@ -65,8 +62,7 @@ Result<bool> bookings_exceed_capacity(Connection& db, std::int64_t apartment_id,
   KF_TRY(query.bind_i64(2, adults));
   KF_TRY(query.bind_i64(3, children));
   KF_TRY(query.step_row());
-  KF_ASSIGN(const std::int64_t exceeds, query.column_i64(0));
-  return exceeds != 0;
+  return query.column_flag(0);
 }
 
 }  // namespace keyfold
