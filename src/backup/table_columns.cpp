@@ -12,14 +12,7 @@ Result<TableColumn> map_table_info_row(const Statement& row) {
 
 Result<std::vector<TableColumn>> read_table_columns(Connection& db, std::string_view table) {
   KF_ASSIGN(Statement statement, db.prepare("PRAGMA table_info(" + std::string(table) + ")"));
-  std::vector<TableColumn> columns;
-  for (;;) {
-    KF_ASSIGN(const bool row, statement.step());
-    if (!row) break;
-    KF_ASSIGN(TableColumn column, map_table_info_row(statement));
-    columns.push_back(std::move(column));
-  }
-  return columns;
+  return collect_rows(statement, map_table_info_row);
 }
 
 }  // namespace keyfold

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -116,6 +117,19 @@ class Statement {
 
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// Every remaining row of `statement`, each made into a record by `map`; the first failure ends
+// the reading.
+template <class T>
+Result<std::vector<T>> collect_rows(Statement& statement, Result<T> (*map)(const Statement&)) {
+  std::vector<T> rows;
+  while (true) {
+    KF_ASSIGN(const bool has_row, statement.step());
+    if (!has_row) return rows;
+    KF_ASSIGN(T row, map(statement));
+    rows.push_back(std::move(row));
+  }
+}
 
 // A named savepoint. Rolls back to its start and releases itself in its destructor unless
 // release() succeeded. Nests inside a caller's transaction or savepoint.

@@ -14,12 +14,7 @@ Result<LoadedData> load_all(Connection& db, std::string_view database_path) {
                          "coalesce(d.adults,min(a.adults,2)),coalesce(d.children,0) "
                          "FROM apartments a LEFT JOIN apartment_defaults d ON d.apartment_id=a.id "
                          "ORDER BY a.archived,a.name COLLATE NOCASE"));
-    while (true) {
-      KF_ASSIGN(const bool has_row, apartments.step());
-      if (!has_row) break;
-      KF_ASSIGN(Apartment apartment, map_apartment_row(apartments));
-      data.apartments.push_back(std::move(apartment));
-    }
+    KF_ASSIGN(data.apartments, collect_rows(apartments, map_apartment_row));
   }
   {
     // Sized up front: growing a vector of ten thousand reservations step by step costs more

@@ -71,21 +71,11 @@ Result<PricingData> load_pricing(Connection& db) {
   {
     KF_ASSIGN(Statement periods,
               db.prepare("SELECT id,name,start_day,end_day FROM pricing_periods ORDER BY start_day,name"));
-    while (true) {
-      KF_ASSIGN(const bool has_row, periods.step());
-      if (!has_row) break;
-      KF_ASSIGN(Period period, map_period_row(periods));
-      pricing.periods.push_back(std::move(period));
-    }
+    KF_ASSIGN(pricing.periods, collect_rows(periods, map_period_row));
   }
   {
     KF_ASSIGN(Statement rates, db.prepare("SELECT apartment_id,period_id,cents FROM apartment_rates"));
-    while (true) {
-      KF_ASSIGN(const bool has_row, rates.step());
-      if (!has_row) break;
-      KF_ASSIGN(Rate rate, map_rate_row(rates));
-      pricing.rates.push_back(rate);
-    }
+    KF_ASSIGN(pricing.rates, collect_rows(rates, map_rate_row));
   }
   KF_ASSIGN(pricing.advance_percent_bps, read_advance_bps(db));
   return pricing;
