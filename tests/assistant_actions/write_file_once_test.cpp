@@ -12,6 +12,7 @@
 
 #include "common/facility_texts.h"
 #include "support/files.h"
+#include "support/scratch_folder.h"
 
 namespace keyfold {
 namespace {
@@ -20,14 +21,8 @@ namespace fs = std::filesystem;
 
 class WriteFileOnce : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("keyfold-write-once-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
+  testing::ScratchFolder scratch_;
+  const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(WriteFileOnce, WritesOnceAndAcceptsOnlyTheSameBytesAfterwards) {

@@ -12,6 +12,7 @@
 
 #include "assistant_document/pdf_runtime.h"
 #include "common/facility_texts.h"
+#include "support/scratch_folder.h"
 
 namespace keyfold {
 namespace {
@@ -22,25 +23,19 @@ namespace fs = std::filesystem;
 class InstallFolder {
  public:
   InstallFolder() {
-    root_ = fs::temp_directory_path() / ("keyfold-document-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(counter_++));
-    fs::remove_all(root_);
     fs::create_directories(root_ / "pdf");
     touch(root_ / "keyfold");
     touch(root_ / "keyfold-pdf-node");
     touch(root_ / "pdf" / "document.mjs");
   }
-  InstallFolder(const InstallFolder&) = delete;
-  InstallFolder& operator=(const InstallFolder&) = delete;
-  ~InstallFolder() { fs::remove_all(root_); }
 
   const fs::path& root() const { return root_; }
   fs::path executable() const { return root_ / "keyfold"; }
   static void touch(const fs::path& path) { std::ofstream(path) << "x"; }
 
  private:
-  fs::path root_;
-  static inline int counter_ = 0;
+  testing::ScratchFolder scratch_;
+  const fs::path root_ = scratch_.path();
 };
 
 TEST(LocatePdfRuntime, NeedsBothRegularFilesBesideTheExecutable) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "build_info.h"
+#include "support/scratch_folder.h"
 
 namespace keyfold {
 namespace {
@@ -54,15 +55,9 @@ TEST(ResolveFolders, FollowTheBaseDirectoryVariablesThenHome) {
   }
 }
 
-class DesktopFolder : public testing::Test {
+class DesktopFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/keyfold-folders-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "home" / ".config");
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(root_ / "home" / ".config"); }
 
   fs::path home() const { return root_ / "home"; }
   void write_user_dirs(const fs::path& config, const std::string& content) const {
@@ -70,7 +65,8 @@ class DesktopFolder : public testing::Test {
     std::ofstream(config / "user-dirs.dirs") << content;
   }
 
-  fs::path root_;
+  testing::ScratchFolder scratch_;
+  const fs::path root_ = scratch_.path();
 };
 
 TEST_F(DesktopFolder, ReadsTheUserDirsFileWithHomeExpanded) {
