@@ -75,6 +75,12 @@ bool json_deep_equal(const Json& a, const Json& b);
 // float of any value, an unsigned above INT64_MAX, a string, a boolean or null.
 std::optional<std::int64_t> json_as_i64(const Json& value);
 
+// An optional value as JSON: the value, or null when there is none.
+template <class T>
+Json optional_to_json(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
 // How the record readers name a value they did not expect: "null", "boolean `true`",
 // "integer `5`", "floating point `2.0`", "string \"2\"", "map", "sequence".
 std::string describe_json_value(const Json& value);

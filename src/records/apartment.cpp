@@ -22,10 +22,6 @@ constexpr std::array<FieldSchema, 8> apartment_fields = {{
 constexpr RecordSchema apartment_schema{"struct Apartment", "struct Apartment with 8 elements",
                                         apartment_fields};
 
-Json optional_integer_value(const std::optional<std::int64_t>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 }  // namespace
 
 Result<Apartment> read_apartment_value(const Json& value) {
@@ -71,14 +67,14 @@ std::string write_apartment_json(const Apartment& apartment) {
 
 Json apartment_to_value(const Apartment& a) {
   Json value = Json::object();
-  value["id"] = optional_integer_value(a.id);
+  value["id"] = optional_to_json(a.id);
   value["name"] = a.name;
   value["adults"] = a.adults;
   value["children"] = a.children;
   value["color"] = a.color;
   value["archived"] = a.archived;
-  value["defaultAdults"] = optional_integer_value(a.default_adults);
-  value["defaultChildren"] = optional_integer_value(a.default_children);
+  value["defaultAdults"] = optional_to_json(a.default_adults);
+  value["defaultChildren"] = optional_to_json(a.default_children);
   return value;
 }
 

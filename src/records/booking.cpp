@@ -112,7 +112,7 @@ std::string write_booking_json(const Booking& booking) {
 
 Json booking_to_value(const Booking& b) {
   Json value = Json::object();
-  value["id"] = b.id ? Json(*b.id) : Json(nullptr);
+  value["id"] = optional_to_json(b.id);
   value["apartmentId"] = b.apartment_id;
   value["guest"] = b.guest;
   value["email"] = b.email;
@@ -130,7 +130,7 @@ Json booking_to_value(const Booking& b) {
   value["currency"] = b.currency;
   value["notes"] = b.notes;
   value["cancelled"] = b.cancelled;
-  value["pricingSnapshot"] = b.pricing_snapshot ? Json(*b.pricing_snapshot) : Json(nullptr);
+  value["pricingSnapshot"] = optional_to_json(b.pricing_snapshot);
   return value;
 }
 

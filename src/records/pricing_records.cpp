@@ -41,10 +41,6 @@ constexpr std::array<FieldSchema, 7> quote_fields = {{
 }};
 constexpr RecordSchema quote_schema{"struct Quote", "struct Quote with 7 elements", quote_fields};
 
-Json optional_integer_value(const std::optional<std::int64_t>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 Rate rate_from(RecordValues& v) {
   return Rate{take_integer(v[0]), take_integer(v[1]), take_integer(v[2])};
 }
@@ -92,7 +88,7 @@ std::string write_period_json(const Period& period) {
 
 Json period_to_value(const Period& period) {
   Json value = Json::object();
-  value["id"] = optional_integer_value(period.id);
+  value["id"] = optional_to_json(period.id);
   value["name"] = period.name;
   value["startDay"] = period.start_day;
   value["endDay"] = period.end_day;
@@ -220,8 +216,8 @@ std::string write_quote_json(const Quote& quote) {
 
 Json quote_to_value(const Quote& quote) {
   Json value = Json::object();
-  value["advancePercentBps"] = optional_integer_value(quote.advance_percent_bps);
-  value["depositCents"] = optional_integer_value(quote.deposit_cents);
+  value["advancePercentBps"] = optional_to_json(quote.advance_percent_bps);
+  value["depositCents"] = optional_to_json(quote.deposit_cents);
   value["apartmentId"] = quote.apartment_id;
   value["arrival"] = quote.arrival;
   value["departure"] = quote.departure;
