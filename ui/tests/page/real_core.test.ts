@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { RealCore, bridge_executable, install_bridge, launch_chromium, new_context, serve_dist, watch_page_faults, type Site } from './support';
+import { RealCore, bridge_executable, install_bridge, launch_chromium, new_context, serve_dist, stat_values, watch_page_faults, type Site } from './support';
 import type { Apartment, Booking } from '../../src/records';
 
 const executable = bridge_executable();
@@ -69,12 +69,6 @@ async function open_page(options: { hr?: boolean } = {}): Promise<{ page: Page; 
   await page.goto(site.url);
   await page.locator('.page-footer').waitFor();
   return { page, faults };
-}
-
-async function stat_values(page: Page): Promise<Record<string, string>> {
-  return page.locator('.stat').evaluateAll((cards) =>
-    Object.fromEntries(cards.map((card) => [card.querySelector('.tiny-label')!.textContent, card.querySelector('strong')!.textContent])),
-  );
 }
 
 describe.skipIf(!available)('with the real core', () => {

@@ -2,7 +2,7 @@
 // geometry, the table's cells, filters, Croatian, breakpoints and the style sheet's measures.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { FakeBridge, install_bridge, launch_chromium, new_context, ok, serve_dist, watch_page_faults, type Site } from './support';
+import { FakeBridge, install_bridge, launch_chromium, new_context, ok, serve_dist, stat_values, watch_page_faults, type Site } from './support';
 import { apartment, booking, loaded } from './fixtures';
 import type { LoadedData } from '../../src/records';
 
@@ -49,12 +49,6 @@ async function open(data: LoadedData = fixture, options: { viewport?: { width: n
   await page.goto(site.url);
   await page.locator('.page-footer').waitFor();
   return { context, page, fake, faults };
-}
-
-async function stat_values(page: Page): Promise<Record<string, string>> {
-  return page.locator('.stat').evaluateAll((cards) =>
-    Object.fromEntries(cards.map((card) => [card.querySelector('.tiny-label')!.textContent, card.querySelector('strong')!.textContent])),
-  );
 }
 
 async function with_page<T>(run: (page: Page, context: BrowserContext, faults: string[]) => Promise<T>, data?: LoadedData, options?: Parameters<typeof open>[1]) {

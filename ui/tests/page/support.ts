@@ -159,6 +159,13 @@ export function watch_page_faults(page: Page): string[] {
   return faults;
 }
 
+/** The statistics cards above a screen, as label -> value. */
+export async function stat_values(page: Page): Promise<Record<string, string>> {
+  return page.locator('.stat').evaluateAll((cards) =>
+    Object.fromEntries(cards.map((card) => [card.querySelector('.tiny-label')!.textContent, card.querySelector('strong')!.textContent])),
+  );
+}
+
 // ---- the real core ----
 
 /** Where the native build put keyfold-bridge, if it was built. */
