@@ -5,7 +5,6 @@ archives are read with Python's zipfile and "unzip -t".
 Usage: bridge_backup_test.py <build folder>
 """
 
-import json
 import os
 import re
 import subprocess
@@ -13,6 +12,9 @@ import sys
 import tempfile
 import unittest
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from bridge_process import BridgeProcess, headless_environment  # noqa: E402
 
 BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build"
 BRIDGE = os.path.join(BUILD, "keyfold-bridge")
@@ -22,24 +24,11 @@ CONFIRMATION = ("Replace ALL current data with this backup? A safety ZIP will be
                 "podatke ovom kopijom? Najprije će se spremiti sigurnosni ZIP.")
 
 
-class Bridge:
-    """keyfold-bridge as a child process: one JSON line in, one JSON line out."""
+class Bridge(BridgeProcess):
+    """keyfold-bridge over a data folder in `home`, with its dialogs scripted call by call."""
 
     def __init__(self, home):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(HOME=home, XDG_DATA_HOME=os.path.join(home, "share"))
-        self.process = subprocess.Popen([BRIDGE], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
-
-    def send(self, request):
-        self.process.stdin.write(json.dumps(request) + "\n")
-        self.process.stdin.flush()
-
-    def receive(self):
-        line = self.process.stdout.readline()
-        if not line:
-            raise AssertionError("keyfold-bridge ended: " + self.process.stderr.read())
-        return json.loads(line)
+        super().__init__(BRIDGE, headless_environment(HOME=home, XDG_DATA_HOME=os.path.join(home, "share")))
 
     def call(self, cmd, args=None, dialogs=None):
         if dialogs is not None:
@@ -49,12 +38,7 @@ class Bridge:
         return self.receive()
 
     def close(self):
-        self.process.stdin.close()
-        self.process.stdout.read()
-        code = self.process.wait(timeout=60)
-        self.process.stderr.close()
-        self.process.stdout.close()
-        return code
+        return super().close()[0]
 
 
 def read_bytes(path):

@@ -11,16 +11,13 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from bridge_process import BridgeProcess, headless_environment  # noqa: E402
+
 BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build"
 KEYFOLD = os.path.join(BUILD, "keyfold")
 BRIDGE = os.path.join(BUILD, "keyfold-bridge")
 DESKTOP_NOTICE = "Unable to start the Keyfold window"
-
-
-def headless_environment(**extra):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(extra)
-    return env
 
 
 def run_keyfold(args, home):
@@ -32,35 +29,13 @@ def run_keyfold_at(program, args, home):
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
 
 
-class Bridge:
-    """keyfold-bridge as a child process: one JSON line in, one JSON line out."""
-
+class Bridge(BridgeProcess):
     def __init__(self, env):
-        self.process = subprocess.Popen([BRIDGE], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
-
-    def send(self, request):
-        line = request if isinstance(request, str) else json.dumps(request)
-        self.process.stdin.write(line + "\n")
-        self.process.stdin.flush()
-
-    def receive(self):
-        line = self.process.stdout.readline()
-        if not line:
-            raise AssertionError("keyfold-bridge ended: " + self.process.stderr.read())
-        return json.loads(line)
+        super().__init__(BRIDGE, env)
 
     def call(self, request):
         self.send(request)
         return self.receive()
-
-    def close(self):
-        self.process.stdin.close()
-        rest = self.process.stdout.read()
-        code = self.process.wait(timeout=30)
-        self.process.stderr.close()
-        self.process.stdout.close()
-        return code, rest
 
 
 class ModeTable(unittest.TestCase):
