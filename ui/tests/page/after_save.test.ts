@@ -1,27 +1,12 @@
 // The shell's dialog slot and after-save step, with stand-in editing dialogs (the real ones
 // come with the dialogs' own screens): what each button opens, the toast's 5 s and the reload.
-import { rmSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { build_harness } from './harness';
-import { FakeBridge, install_bridge, launch_chromium, new_context, ok, rejected, serve_dist, type Site } from './support';
+import { FakeBridge, install_bridge, new_context, ok, rejected, serve_pages } from './support';
 import { apartment, booking, loaded } from './fixtures';
 
-let out: string;
-let site: Site;
-let browser: Browser;
-
-beforeAll(async () => {
-  out = await build_harness();
-  site = await serve_dist(out);
-  browser = await launch_chromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  if (out) rmSync(out, { recursive: true, force: true });
-});
+const served = serve_pages(build_harness);
 
 const zeta = apartment({ name: 'Zeta', adults: 6, children: 3, defaultAdults: 5, defaultChildren: 1 });
 const alpha = apartment({ name: 'alpha', adults: 1, children: 0, defaultAdults: null, defaultChildren: null, archived: true });
@@ -29,13 +14,13 @@ const beta = apartment({ name: 'Beta', adults: 4, children: 2, defaultAdults: nu
 const data = loaded([zeta, alpha, beta], [booking(beta.id, { guest: 'Ana Horvat', arrival: '2026-07-10', departure: '2026-07-12' })]);
 
 async function open(fake: FakeBridge): Promise<Page> {
-  const context = await new_context(browser);
+  const context = await new_context(served.browser);
   await install_bridge(context, (message) => fake.handle(message));
   const page = await context.newPage();
   // The page's time moves only when the test says so, so the toast's 5 s are exact.
   await page.clock.install({ time: new Date('2026-07-05T10:00:00+02:00') });
   await page.clock.pauseAt(new Date('2026-07-05T10:00:01+02:00'));
-  await page.goto(`${site.url}shell.html`);
+  await page.goto(`${served.site.url}shell.html`);
   await settle(page);
   await page.locator('.page-footer').waitFor();
   return page;

@@ -1,31 +1,16 @@
 // ModalDialog in Chromium's native <dialog>: it never closes itself, Escape only asks the
 // owner and does nothing while busy, also where Chromium closes a dialog on a repeated Escape.
-import { rmSync } from 'node:fs';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
 import { build_harness } from './harness';
-import { launch_chromium, new_context, serve_dist, type Site } from './support';
+import { new_context, serve_pages } from './support';
 
-let out: string;
-let site: Site;
-let browser: Browser;
-
-beforeAll(async () => {
-  out = await build_harness();
-  site = await serve_dist(out);
-  browser = await launch_chromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  if (out) rmSync(out, { recursive: true, force: true });
-});
+const served = serve_pages(build_harness);
 
 async function open_harness(): Promise<Page> {
-  const context = await new_context(browser);
+  const context = await new_context(served.browser);
   const page = await context.newPage();
-  await page.goto(site.url);
+  await page.goto(served.site.url);
   await page.getByRole('dialog', { name: 'Harness' }).waitFor();
   return page;
 }

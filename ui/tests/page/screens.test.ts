@@ -1,23 +1,12 @@
 // The screens drawn from loaded records (fake bridge): statistics, month steps, the grid's
 // geometry, the table's cells, filters, Croatian, breakpoints and the style sheet's measures.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { FakeBridge, install_bridge, launch_chromium, new_context, ok, serve_dist, stat_values, watch_page_faults, type Site } from './support';
+import { describe, expect, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
+import { FakeBridge, install_bridge, new_context, ok, serve_pages, stat_values, watch_page_faults } from './support';
 import { apartment, booking, loaded } from './fixtures';
 import type { LoadedData } from '../../src/records';
 
-let site: Site;
-let browser: Browser;
-
-beforeAll(async () => {
-  site = await serve_dist();
-  browser = await launch_chromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const served = serve_pages();
 
 // Today is Sunday 5 July 2026 in Zagreb.
 const NOW = new Date('2026-07-05T10:00:00+02:00');
@@ -39,14 +28,14 @@ const fixture = loaded(
 );
 
 async function open(data: LoadedData = fixture, options: { viewport?: { width: number; height: number }; hr?: boolean } = {}) {
-  const context = await new_context(browser, { viewport: options.viewport });
+  const context = await new_context(served.browser, { viewport: options.viewport });
   const fake = new FakeBridge().answer('load_data', ok(data));
   await install_bridge(context, (message) => fake.handle(message));
   if (options.hr) await context.addInitScript(() => localStorage.setItem('keyfold-language', 'hr'));
   const page = await context.newPage();
   const faults = watch_page_faults(page);
   await page.clock.setFixedTime(NOW);
-  await page.goto(site.url);
+  await page.goto(served.site.url);
   await page.locator('.page-footer').waitFor();
   return { context, page, fake, faults };
 }
@@ -90,13 +79,13 @@ describe('the Calendar screen', () => {
     ['1900-01-10T12:00:00Z', 'January 1900', 'Previous month', 'Next month'],
     ['2199-12-20T12:00:00Z', 'December 2199', 'Next month', 'Previous month'],
   ])('on %s stops at %s', async (now, title, blocked, free) => {
-    const context = await new_context(browser, { timezoneId: 'UTC' });
+    const context = await new_context(served.browser, { timezoneId: 'UTC' });
     try {
       const fake = new FakeBridge().answer('load_data', ok(loaded([sea], [])));
       await install_bridge(context, (message) => fake.handle(message));
       const page = await context.newPage();
       await page.clock.setFixedTime(new Date(now));
-      await page.goto(site.url);
+      await page.goto(served.site.url);
       expect(await page.locator('.month-controls h2').textContent()).toBe(title);
       expect(await page.getByRole('button', { name: blocked }).isDisabled()).toBe(true);
       await page.getByRole('button', { name: free }).click();
@@ -323,7 +312,7 @@ describe('Croatian', () => {
 
       const reopened = await context.newPage();
       await reopened.clock.setFixedTime(NOW);
-      await reopened.goto(site.url);
+      await reopened.goto(served.site.url);
       expect(await reopened.evaluate(() => document.documentElement.lang)).toBe('hr');
       await reopened.getByText('Svi boravci na jednom mjestu.').waitFor();
       expect(await reopened.getByLabel('Language').inputValue()).toBe('hr');
@@ -333,13 +322,13 @@ describe('Croatian', () => {
   });
 
   it.each(['HR', 'hr-HR', 'en'])('starts in English with %j stored', async (stored) => {
-    const context = await new_context(browser);
+    const context = await new_context(served.browser);
     try {
       const fake = new FakeBridge().answer('load_data', ok(fixture));
       await install_bridge(context, (message) => fake.handle(message));
       await context.addInitScript((value) => localStorage.setItem('keyfold-language', value), stored);
       const page = await context.newPage();
-      await page.goto(site.url);
+      await page.goto(served.site.url);
       await page.getByText('Every stay, in one place.').waitFor();
       expect(await page.evaluate(() => document.documentElement.lang)).toBe('en');
     } finally {

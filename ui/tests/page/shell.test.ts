@@ -1,33 +1,20 @@
 // The shell against a recording fake bridge: mount order, reload rules, errors, dialogs.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { beforeEach, describe, expect, it } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
 import {
   FakeBridge,
   deferred,
   install_bridge,
-  launch_chromium,
   new_context,
   ok,
   rejected,
-  serve_dist,
+  serve_pages,
   watch_page_faults,
   type Envelope,
-  type Site,
 } from './support';
 import { apartment, booking, loaded } from './fixtures';
 
-let site: Site;
-let browser: Browser;
-
-beforeAll(async () => {
-  site = await serve_dist();
-  browser = await launch_chromium();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
+const served = serve_pages();
 
 const sea = apartment({ name: 'Sea View', color: 'blue' });
 const data = loaded([sea], [booking(sea.id, { guest: 'Ana Horvat', arrival: '2026-07-02', departure: '2026-07-09' })]);
@@ -40,7 +27,7 @@ interface Opened {
 }
 
 async function open(fake: FakeBridge, options: { storage?: Record<string, string>; bridge?: boolean } = {}): Promise<Opened> {
-  const context = await new_context(browser);
+  const context = await new_context(served.browser);
   if (options.bridge !== false) await install_bridge(context, (message) => fake.handle(message));
   if (options.storage) {
     await context.addInitScript((entries: Record<string, string>) => {
@@ -52,7 +39,7 @@ async function open(fake: FakeBridge, options: { storage?: Record<string, string
   const page = await context.newPage();
   const faults = watch_page_faults(page);
   await page.clock.setFixedTime(new Date('2026-07-05T10:00:00+02:00'));
-  await page.goto(site.url);
+  await page.goto(served.site.url);
   return { context, page, fake, faults };
 }
 
@@ -283,7 +270,7 @@ describe('the production page', () => {
 
   it('runs under the desktop policy without a violation', async () => {
     const fake = new FakeBridge().answer('load_data', ok(data));
-    const context = await new_context(browser);
+    const context = await new_context(served.browser);
     try {
       await install_bridge(context, (message) => fake.handle(message));
       await context.addInitScript(() => {
@@ -294,7 +281,7 @@ describe('the production page', () => {
       const page = await context.newPage();
       const faults = watch_page_faults(page);
       await page.clock.setFixedTime(new Date('2026-07-05T10:00:00+02:00'));
-      await page.goto(site.url);
+      await page.goto(served.site.url);
       await page.getByText('Ana Horvat').first().waitFor();
       await page.getByRole('button', { name: /About this version/ }).click();
       await page.keyboard.press('Escape');

@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 export const UI_DIR = resolve(__dirname, '../..');
 export const DIST_DIR = join(UI_DIR, 'dist');
@@ -71,6 +72,31 @@ export async function launch_chromium(): Promise<Browser> {
       '--disable-sync',
     ],
   });
+}
+
+export interface ServedPages {
+  site: Site;
+  browser: Browser;
+}
+
+/**
+ * For the calling test file: a served build and Chromium, from before its first test until
+ * after its last. The build is ui/dist, or the folder `build` makes (removed afterwards).
+ */
+export function serve_pages(build?: () => Promise<string>): ServedPages {
+  const served = {} as ServedPages;
+  let out: string | undefined;
+  beforeAll(async () => {
+    if (build) out = await build();
+    served.site = await serve_dist(out);
+    served.browser = await launch_chromium();
+  });
+  afterAll(async () => {
+    await served.browser?.close();
+    await served.site?.close();
+    if (out) rmSync(out, { recursive: true, force: true });
+  });
+  return served;
 }
 
 export interface BridgeCall {
