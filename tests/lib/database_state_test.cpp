@@ -7,17 +7,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "lib/lib_support.h"
+
 namespace keyfold {
 namespace {
 
-std::shared_ptr<DatabaseState> connected_state() {
-  Result<Connection> connection = Connection::open_in_memory();
-  EXPECT_TRUE(connection.ok());
-  return DatabaseState::connected("/data/keyfold.sqlite", std::move(connection).value());
-}
+using testing::memory_state;
 
 TEST(LockDatabase, ConnectedStateYieldsTheConnection) {
-  auto state = connected_state();
+  auto state = memory_state();
   Result<DatabaseLock> lock = lock_database(*state);
   ASSERT_TRUE(lock.ok());
   EXPECT_TRUE(lock->connection().execute_batch("CREATE TABLE t(x); INSERT INTO t VALUES(1);").ok());
@@ -44,7 +42,7 @@ TEST(LockDatabase, DisplayPathReplacesInvalidUtf8ButRawPathKeepsTheBytes) {
 }
 
 TEST(LockDatabase, ExceptionLeavingAHeldLockPoisonsTheStateForGood) {
-  auto state = connected_state();
+  auto state = memory_state();
   EXPECT_THROW(
       {
         Result<DatabaseLock> lock = lock_database(*state);
@@ -61,7 +59,7 @@ TEST(LockDatabase, ExceptionLeavingAHeldLockPoisonsTheStateForGood) {
 }
 
 TEST(LockDatabase, OrdinaryFailuresAndExceptionsOutsideTheLockDoNotPoison) {
-  auto state = connected_state();
+  auto state = memory_state();
   Result<int> failed = with_database(*state, [](Connection&) -> Result<int> { return fail("no such table: x"); });
   EXPECT_FALSE(failed.ok());
   // An exception thrown after the lock was released (say, while encoding a reply).
@@ -83,7 +81,7 @@ TEST(LockDatabase, OrdinaryFailuresAndExceptionsOutsideTheLockDoNotPoison) {
 }
 
 TEST(LockDatabase, SecondCallerWaitsUntilTheFirstReleases) {
-  auto state = connected_state();
+  auto state = memory_state();
   std::atomic<bool> released{false};
   auto first = lock_database(*state);
   ASSERT_TRUE(first.ok());

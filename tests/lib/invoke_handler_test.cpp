@@ -14,15 +14,10 @@ namespace keyfold {
 namespace {
 
 using testing::error_of;
+using testing::memory_state;
 using testing::parse;
 using testing::TestHost;
 using testing::value_of;
-
-std::shared_ptr<DatabaseState> memory_state() {
-  Result<Connection> connection = Connection::open_in_memory();
-  EXPECT_TRUE(connection.ok());
-  return DatabaseState::connected("/data/keyfold.sqlite", std::move(connection).value());
-}
 
 // Bodies of test rows: they echo what the dispatcher read, so a test sees the decoded value.
 Result<ReplyValue> echo_integer(const CommandCall& call) { return reply_integer(call.arguments().integer("n")); }

@@ -70,6 +70,12 @@ Json TestHost::call(const std::string& name, Json arguments) {
   return parsed.value();
 }
 
+std::shared_ptr<DatabaseState> memory_state() {
+  Result<Connection> connection = Connection::open_in_memory();
+  EXPECT_TRUE(connection.ok());
+  return DatabaseState::connected("/data/keyfold.sqlite", std::move(connection).value());
+}
+
 Json value_of(const Json& envelope) {
   if (!envelope.is_object() || envelope.value("ok", false) != true) {
     ADD_FAILURE() << "expected a success, got " << envelope.dump();

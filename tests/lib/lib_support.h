@@ -56,6 +56,9 @@ class TestHost {
   CommandContext context_;
 };
 
+// A connected state on a private in-memory database, named "/data/keyfold.sqlite".
+std::shared_ptr<DatabaseState> memory_state();
+
 // The value of {"ok":true,"value":V}; fails the test for a rejection.
 Json value_of(const Json& envelope);
 // The message of {"ok":false,"error":"..."}; fails the test for a success.
