@@ -15,6 +15,7 @@
 #include "support/database_dump.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_folder.h"
+#include "support/store_fixture.h"
 
 namespace keyfold {
 namespace {
@@ -23,6 +24,7 @@ using testing::bytes_json;
 using testing::dump_database;
 using testing::dump_query;
 using testing::error_of;
+using testing::open_live_database;
 using testing::ScratchFolder;
 using testing::TestHost;
 using testing::value_of;
@@ -37,18 +39,12 @@ std::string bytes_text(const Json& array) {
   return text;
 }
 
-Connection open_or_die(const std::filesystem::path& path) {
-  Result<Connection> db = open_database(path.string());
-  if (!db) throw std::runtime_error(db.error());
-  return std::move(db).value();
-}
-
 // The desktop's state on a database file with six reservations, and a second connection to the
 // same file, which plays the assistant process writing the same rows.
 class IssuedDocuments : public ::testing::Test {
  protected:
   IssuedDocuments() {
-    Connection seed = open_or_die(path_);
+    Connection seed = open_live_database(path_);
     const Status seeded = seed.execute_batch(
         "INSERT INTO apartments(id,name,adults,children,color) VALUES(1,'Sea',4,2,'blue');"
         "INSERT INTO bookings(id,apartment_id,guest,arrival,departure,adults,children,total_cents,deposit_cents) "
@@ -85,8 +81,8 @@ class IssuedDocuments : public ::testing::Test {
 
   ScratchFolder scratch_;
   std::filesystem::path path_ = scratch_ / "keyfold.sqlite";
-  std::shared_ptr<DatabaseState> state_ = DatabaseState::connected(path_, open_or_die(path_));
-  Connection other_ = open_or_die(path_);
+  std::shared_ptr<DatabaseState> state_ = DatabaseState::connected(path_, open_live_database(path_));
+  Connection other_ = open_live_database(path_);
   TestHost host_{state_};
 };
 
@@ -294,7 +290,7 @@ TEST_F(IssuedDocuments, FullDiskLeavesTheDatabaseAsItWas) {
   const std::string answer = testing::run_with_file_size_limit(size, [&] {
     // A connection of the child's own: the parent's is not shared across fork.
     CommandContext context;
-    context.database = DatabaseState::connected(path_, open_or_die(path_));
+    context.database = DatabaseState::connected(path_, open_live_database(path_));
     const Json arguments = {{"id", voucher}, {"snapshot", R"({"v":2})"}, {"bytes", bytes_json(big)}};
     return run_command(context, "voucher_complete", arguments);
   });

@@ -18,6 +18,7 @@
 #include "db/open_database.h"
 #include "support/database_dump.h"
 #include "support/files.h"
+#include "support/store_fixture.h"
 #include "support/zip_reader.h"
 
 namespace keyfold::testing {
@@ -28,13 +29,6 @@ inline ::testing::AssertionResult same_bytes(const std::string& a, const std::st
   if (a == b) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << a.size() << " bytes (" << sha256_hex(a) << ") differ from " << b.size()
                                        << " bytes (" << sha256_hex(b) << ")";
-}
-
-// A database file created and opened the way the program opens it.
-inline Connection open_live_database(const std::filesystem::path& file) {
-  auto db = open_database(file.string());
-  if (!db.ok()) throw std::runtime_error("open_database: " + db.error());
-  return std::move(db).value();
 }
 
 // Runs SQL; a failure throws, which fails the test.

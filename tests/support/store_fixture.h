@@ -5,6 +5,7 @@
 // Each helper throws when the store refuses, so a fixture that does not hold fails loudly.
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,11 +21,14 @@
 
 namespace keyfold::testing {
 
-inline Connection open_test_database() {
-  auto db = open_database(":memory:");
-  if (!db.ok()) throw std::runtime_error(db.error());
+// A database file created and opened the way the program opens it.
+inline Connection open_live_database(const std::filesystem::path& file) {
+  auto db = open_database(file.string());
+  if (!db.ok()) throw std::runtime_error("open_database: " + db.error());
   return std::move(db).value();
 }
+
+inline Connection open_test_database() { return open_live_database(":memory:"); }
 
 inline Apartment make_apartment(std::string name, std::int64_t adults = 4, std::int64_t children = 2) {
   Apartment apartment;
