@@ -63,8 +63,4 @@ const CommandDefinition* find_command(std::string_view name) {
   return nullptr;
 }
 
-Result<ReplyValue> command_not_available_yet(const CommandCall& call) {
-  return fail("The command " + std::string(call.command()) + " is not available yet.");
-}
-
 }  // namespace keyfold

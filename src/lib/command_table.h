@@ -31,7 +31,4 @@ std::span<const CommandDefinition> command_table();
 // The row whose name equals `name` byte for byte, or null.
 const CommandDefinition* find_command(std::string_view name);
 
-// The answer of a command whose body is not built yet.
-Result<ReplyValue> command_not_available_yet(const CommandCall& call);
-
 }  // namespace keyfold

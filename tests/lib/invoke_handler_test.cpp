@@ -280,13 +280,5 @@ TEST(InvokeHandler, TaskRunsOnItsOwnThreadWhileMainThreadCommandsAreAnswered) {
   EXPECT_NE(replier, caller);
 }
 
-TEST(InvokeHandler, CommandsNotBuiltYetAnswerAPlainRejection) {
-  CommandContext context;
-  CommandCall call("email_pdf", context, CommandArguments());
-  Result<ReplyValue> reply = command_not_available_yet(call);
-  ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(reply.error(), "The command email_pdf is not available yet.");
-}
-
 }  // namespace
 }  // namespace keyfold
