@@ -1,0 +1,34 @@
+#include "assistant_actions/apply_mutation.h"
+
+#include <array>
+
+#include "assistant_actions/request_keys.h"
+
+namespace keyfold {
+namespace {
+
+struct Mutation {
+  std::string_view name;
+  LedgerBody body;
+};
+
+// The changes that run through the operation ledger, matched by exact name.
+constexpr std::array<Mutation, 0> mutations = {};
+
+}  // namespace
+
+LedgerBody find_mutation(std::string_view action) {
+  for (const Mutation& mutation : mutations) {
+    if (mutation.name == action) return mutation.body;
+  }
+  return nullptr;
+}
+
+Result<Json> apply_mutation(Connection& connection, const Json& request) {
+  KF_ASSIGN(const std::string action, require_text(request, "action"));
+  const LedgerBody body = find_mutation(action);
+  if (body == nullptr) return fail("Unsupported mutation");
+  return body(connection, request);
+}
+
+}  // namespace keyfold
