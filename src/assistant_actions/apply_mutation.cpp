@@ -3,6 +3,7 @@
 #include <array>
 
 #include "assistant_actions/request_keys.h"
+#include "assistant_actions/reservation_mutations.h"
 
 namespace keyfold {
 namespace {
@@ -13,7 +14,12 @@ struct Mutation {
 };
 
 // The changes that run through the operation ledger, matched by exact name.
-constexpr std::array<Mutation, 0> mutations = {};
+constexpr std::array<Mutation, 4> mutations = {{
+    {"update_reservation", update_reservation_action},
+    {"cancel_reservation", cancel_reservation_action},
+    {"reactivate_reservation", reactivate_reservation_action},
+    {"set_payment_status", set_payment_status_action},
+}};
 
 }  // namespace
 
