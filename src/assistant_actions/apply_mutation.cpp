@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "assistant_actions/pricing_mutations.h"
 #include "assistant_actions/request_keys.h"
 #include "assistant_actions/reservation_mutations.h"
 
@@ -14,11 +15,15 @@ struct Mutation {
 };
 
 // The changes that run through the operation ledger, matched by exact name.
-constexpr std::array<Mutation, 4> mutations = {{
+constexpr std::array<Mutation, 8> mutations = {{
     {"update_reservation", update_reservation_action},
     {"cancel_reservation", cancel_reservation_action},
     {"reactivate_reservation", reactivate_reservation_action},
     {"set_payment_status", set_payment_status_action},
+    {"save_apartment", save_apartment_action},
+    {"save_pricing_period", save_pricing_period_action},
+    {"delete_pricing_period", delete_pricing_period_action},
+    {"set_advance_percentage", set_advance_percentage_action},
 }};
 
 }  // namespace
