@@ -24,8 +24,11 @@ function(keyfold_folder_library folder)
   target_link_libraries(${target} PUBLIC ${arg_LINKS})
 endfunction()
 
+# Unicode case mapping (the assistant's guest filter) comes from ICU's common library.
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
+
 keyfold_folder_library(common
-  LINKS SQLite::SQLite3 nlohmann_json::nlohmann_json OpenSSL::Crypto Threads::Threads)
+  LINKS SQLite::SQLite3 nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::ICU_UC Threads::Threads)
 # build_info.h: the version and application identifier, generated from VERSION.
 target_include_directories(keyfold_common PUBLIC "${CMAKE_BINARY_DIR}/generated")
 keyfold_folder_library(records USES common)
