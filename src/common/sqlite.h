@@ -132,7 +132,9 @@ Result<std::vector<T>> collect_rows(Statement& statement, Result<T> (*map)(const
 }
 
 // A named savepoint. Rolls back to its start and releases itself in its destructor unless
-// release() succeeded. Nests inside a caller's transaction or savepoint.
+// release() succeeded. Nests inside a caller's transaction or savepoint; outside any, it begins
+// an immediate transaction (so the busy timeout covers the write lock) that release() commits
+// and a failure rolls back.
 class Savepoint {
  public:
   // `name` must be a plain SQL identifier chosen by the program.
@@ -144,10 +146,12 @@ class Savepoint {
   Savepoint& operator=(const Savepoint&) = delete;
   ~Savepoint();
 
+  // On failure the savepoint's work is undone and the answer is the engine's text.
   Status release();
 
  private:
   Savepoint(sqlite3* db, std::string name) : db_(db), name_(std::move(name)) {}
+  void undo();
 
   sqlite3* db_ = nullptr;
   std::string name_;
