@@ -50,7 +50,10 @@ Result<ReplyValue> advance_save_command(const CommandCall& call) {
   KF_TRY(with_database(call.database(), [percent_bps](Connection& connection) -> Status {
     KF_ASSIGN(Statement statement, connection.prepare("UPDATE pricing_settings SET advance_percent_bps=? WHERE id=1"));
     KF_TRY(statement.bind_i64(1, percent_bps));
-    return statement.execute();
+    KF_TRY(statement.execute());
+    // Without its one row the update stores nothing: say so rather than answer success.
+    if (connection.changes() != 1) return fail(std::string(pricing_settings_missing_message));
+    return success();
   }));
   return reply_null();
 }

@@ -15,6 +15,8 @@ namespace keyfold {
 
 inline constexpr std::string_view period_name_message = "Enter a period name (1–100 characters).";
 inline constexpr std::string_view period_missing_message = "Period no longer exists.";
+inline constexpr std::string_view pricing_settings_missing_message =
+    "The pricing settings are missing from the database. Restore a backup to bring them back.";
 
 // The stored advance percentage in basis points (the settings row 1).
 Result<std::int64_t> read_advance_bps(Connection& db);
