@@ -174,18 +174,25 @@ class BackupCommands(unittest.TestCase):
         self.assertTrue(self.bridge.call("save_booking", {"booking": booking})["ok"])
         self.assertEqual(self.bridge.close(), 0)
         connection = sqlite3.connect(os.path.join(self.data_folder, "keyfold.sqlite"))
-        connection.execute("UPDATE bookings SET notes=hex(randomblob(3000000))")
+        connection.execute("UPDATE bookings SET notes=hex(randomblob(1500000))")
         connection.commit()
         connection.close()
 
         folder = self.path("auto")
         os.makedirs(folder)
+        # How long a start and one backup take on this machine, so that the kills fall among
+        # the writes whatever its speed.
+        started = time.monotonic()
+        bridge = Bridge(self.home.name)
+        self.assertTrue(bridge.call("backup_auto_save", {"folder": folder})["ok"])
+        one_backup = time.monotonic() - started
+        self.assertEqual(bridge.close(), 0)
         chance = random.Random(11)
-        for _ in range(40):
+        for _ in range(30):
             bridge = Bridge(self.home.name)
-            for _ in range(4):
+            for _ in range(3):
                 bridge.send({"cmd": "backup_auto_save", "args": {"folder": folder}})
-            time.sleep(chance.uniform(0.0, 1.0))
+            time.sleep(chance.uniform(0.0, 3 * one_backup))
             bridge.process.kill()
             bridge.process.wait(timeout=60)
             bridge.process.stdin.close()
@@ -194,7 +201,7 @@ class BackupCommands(unittest.TestCase):
 
         names = os.listdir(folder)
         finished = [name for name in names if AUTO_NAME.fullmatch(name)]
-        self.assertGreater(len(finished), 0)
+        self.assertGreater(len(finished), 1)
         # What a kill leaves is a hidden temporary file, never a name of a finished backup.
         self.assertEqual([name for name in names if name not in finished and not name.startswith(".")], [])
         for name in finished:
