@@ -135,4 +135,20 @@ Result<std::int64_t> store_pricing_period(Connection& db, const Period& period,
   return period_id;
 }
 
+Result<bool> delete_pricing_period(Connection& db, std::int64_t id) {
+  KF_ASSIGN(Statement statement, db.prepare("DELETE FROM pricing_periods WHERE id=?"));
+  KF_TRY(statement.bind_i64(1, id));
+  KF_TRY(statement.execute());
+  return db.changes() > 0;
+}
+
+Status store_advance_bps(Connection& db, std::int64_t percent_bps) {
+  KF_ASSIGN(Statement statement, db.prepare("UPDATE pricing_settings SET advance_percent_bps=? WHERE id=1"));
+  KF_TRY(statement.bind_i64(1, percent_bps));
+  KF_TRY(statement.execute());
+  // Without its one row the update stores nothing: say so rather than answer success.
+  if (db.changes() != 1) return fail(std::string(pricing_settings_missing_message));
+  return success();
+}
+
 }  // namespace keyfold
