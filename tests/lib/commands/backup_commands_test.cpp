@@ -14,7 +14,7 @@
 #include "lib/host/database_state.h"
 #include "lib/bridge/invoke_handler.h"
 #include "lib/lib_support.h"
-#include "lib/scripted_dialogs.h"
+#include "lib/host/scripted_dialogs.h"
 #include "support/backup_fixtures.h"
 #include "support/file_size_limit.h"
 #include "support/fixed_clock.h"

@@ -9,7 +9,7 @@
 #include "lib/host/database_state.h"
 #include "lib/bridge/invoke_handler.h"
 #include "lib/lib_support.h"
-#include "lib/scripted_dialogs.h"
+#include "lib/host/scripted_dialogs.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/scratch_folder.h"
