@@ -6,9 +6,10 @@ Usage: keyfold_window_test.py <build folder> <interface|placeholder>
 The database is seeded through keyfold-bridge (the desktop's own dispatcher) in the data folder
 that XDG_DATA_HOME names. keyfold-window-probe then runs the production shell and desktop host
 with the interface embedded as the program embeds it, waits until the page has drawn the loaded
-data and reads it through WebKitGTK: the Calendar, the About dialog and the Croatian switch. Its
-screenshot of the window is kept as <build>/artifacts/keyfold-window.png and checked against the
-colours the page says it painted.
+data and reads it through WebKitGTK: the Calendar, the About dialog, the Croatian switch, and the
+Backup & Restore screen after the page, started again with an automatic backup folder chosen,
+has backed up into it. Its screenshots of the window are kept as <build>/artifacts/keyfold-window.png
+and keyfold-window-backup.png and checked against the colours the page says it painted.
 
 Exits 77 (skipped) when the program embeds the placeholder page instead of the interface, or
 when the Xvfb or image tools are missing.
@@ -24,6 +25,9 @@ import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from screenshot import Screenshot, opaque_colour  # noqa: E402
 
 SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -66,57 +70,6 @@ def seed(environment, today):
     bridge(environment, [{"cmd": "save_booking", "args": {"booking": b}} for b in (whole_month, arriving)])
 
 
-def read_ppm(data):
-    """Width, height and RGB bytes of a binary PPM (P6) with 8-bit samples."""
-    fields = []
-    position = 0
-    while len(fields) < 4:
-        while data[position:position + 1].isspace():
-            position += 1
-        if data[position:position + 1] == b"#":
-            position = data.index(b"\n", position) + 1
-            continue
-        end = position
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[position:end])
-        position = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise ValueError("not an 8-bit P6 image")
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[position + 1:position + 1 + width * height * 3]
-
-
-class Screenshot:
-    def __init__(self, png_path):
-        ppm = subprocess.run(["pngtopnm", png_path], capture_output=True, check=True, timeout=60).stdout
-        self.width, self.height, self.pixels = read_ppm(ppm)
-
-    def at(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.pixels[offset:offset + 3])
-
-    def share_of(self, colour, painted, within=None):
-        """The share of the pixels inside the element's box (less a 2-pixel rim), and inside the
-        box `within` when given, that are in `colour`."""
-        box = painted["box"]
-        clip = within["box"] if within else {"left": 0, "top": 0, "width": self.width, "height": self.height}
-        left = int(max(box["left"], clip["left"])) + 2
-        top = int(max(box["top"], clip["top"])) + 2
-        right = int(min(box["left"] + box["width"], clip["left"] + clip["width"], self.width)) - 2
-        bottom = int(min(box["top"] + box["height"], clip["top"] + clip["height"], self.height)) - 2
-        points = [(x, y) for y in range(top, bottom) for x in range(left, right)]
-        return sum(1 for x, y in points if self.at(x, y) == colour) / max(len(points), 1)
-
-
-def opaque_colour(css):
-    """(r, g, b) of a computed colour that is fully opaque."""
-    match = re.fullmatch(r"rgb\((\d+), (\d+), (\d+)\)", css)
-    if match is None:
-        raise AssertionError(f"not an opaque colour: {css}")
-    return tuple(int(part) for part in match.groups())
-
-
 def missing_tools():
     return [tool for tool in ("xvfb-run", "pngtopnm") if shutil.which(tool) is None]
 
@@ -131,12 +84,16 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
                            NO_AT_BRIDGE="1", LANG="en_GB.UTF-8")
         cls.today = datetime.date.today()
         seed(environment, cls.today)
+        cls.backup_folder = os.path.join(cls.home.name, "Synced Backups")
+        os.mkdir(cls.backup_folder)
         cls.screenshot_path = os.path.join(ARTIFACTS, "keyfold-window.png")
-        if os.path.exists(cls.screenshot_path):
-            os.remove(cls.screenshot_path)
+        cls.backup_screenshot_path = os.path.join(ARTIFACTS, "keyfold-window-backup.png")
+        for path in (cls.screenshot_path, cls.backup_screenshot_path):
+            if os.path.exists(path):
+                os.remove(path)
         process = subprocess.run(
             ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", os.path.join(BUILD, "keyfold-window-probe"),
-             os.path.join(HERE, "window_probe.js"), cls.screenshot_path],
+             os.path.join(HERE, "window_probe.js"), cls.screenshot_path, cls.backup_folder],
             env=environment, capture_output=True, text=True, timeout=240)
         cls.code, cls.stderr = process.returncode, process.stderr
         lines = [line for line in process.stdout.splitlines() if line.startswith("{")]
@@ -186,7 +143,7 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         facts = self.phase("screenshot")
         self.assertTrue(os.path.isfile(self.screenshot_path))
         self.assertTrue(facts["settled"], "the window never stopped changing")
-        screen = Screenshot(self.screenshot_path)
+        screen = Screenshot.from_png(self.screenshot_path)
         viewport = calendar_screen["viewport"]
         self.assertEqual(viewport["pixelRatio"], 1)
         self.assertEqual((screen.width, screen.height), (viewport["width"], viewport["height"]))
@@ -200,6 +157,24 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertGreater(block["box"]["width"], 400)
         self.assertGreater(screen.share_of(opaque_colour(block["background"]), block, calendar_screen["calendarScroll"]), 0.5,
                            "stay block")
+
+    def test_the_backup_screen_shows_the_chosen_folder_and_its_last_backup(self):
+        backup = self.phase("backup")
+        archives = sorted(name for name in os.listdir(self.backup_folder) if re.fullmatch(r"Keyfold-auto-\d+\.zip", name))
+        self.assertEqual(len(archives), 1, os.listdir(self.backup_folder))
+        self.assertEqual(backup["heading"], "Backup & Restore")
+        self.assertEqual(backup["folder"], f"Folder: {self.backup_folder}")
+        self.assertIsNone(backup["error"])
+        # The time is in the webview's own format; only its words and the year are pinned.
+        self.assertRegex(backup["lastSuccess"], rf"^Last saved backup: .*{self.today.year}")
+        self.assertEqual(backup["settings"]["lastPath"], os.path.join(self.backup_folder, archives[0]))
+        self.assertEqual(backup["settings"]["error"], "")
+        self.assertEqual(backup["buttons"], ["Save ZIP backup", "Choose folder", "Back up now", "Turn off", "Select restore folder"])
+        facts = self.phase("screenshot-backup")
+        self.assertEqual(facts["path"], self.backup_screenshot_path)
+        self.assertTrue(facts["settled"], "the window never stopped changing")
+        screen = Screenshot.from_png(self.backup_screenshot_path)
+        self.assertGreater(screen.share_of(opaque_colour(backup["panel"]["background"]), backup["panel"]), 0.5, "backup panel")
 
     def test_the_probe_ends_cleanly(self):
         self.assertEqual(self.code, 0, f"{self.page}\n{self.stderr}")

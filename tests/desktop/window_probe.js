@@ -1,10 +1,13 @@
 // Reads the Keyfold page as the window shows it. keyfold-window-probe runs this file as the body
 // of an async function in a script world of its own (the page's globals are out of reach, the
-// document is shared), with the argument `phase`; the answer is JSON text.
+// document is shared), with the arguments `phase` and `backupFolder`; the answer is JSON text.
 //
-//   "calendar"  waits until the loaded data is drawn, then reads the Calendar screen
-//   "about"     opens the About dialog, reads it and closes it again
-//   "croatian"  switches the language to Croatian and reads the screen again
+//   "calendar"         waits until the loaded data is drawn, then reads the Calendar screen
+//   "about"            opens the About dialog, reads it and closes it again
+//   "croatian"         switches the language to Croatian and reads the screen again
+//   "backup-settings"  switches back to English and stores `backupFolder` as the automatic
+//                      backup's folder (the probe then reloads the page, which reads it)
+//   "backup"           opens Backup & Restore and reads it once the automatic backup has run
 
 const text_of = (element) => (element ? element.textContent.trim() : null);
 const texts = (selector) => Array.from(document.querySelectorAll(selector), (element) => element.textContent.trim());
@@ -88,6 +91,36 @@ if (phase === 'croatian') {
   await wait_for('the Croatian heading', () => text_of(document.querySelector('.page-heading h1')) !== before);
   await drawn();
   return JSON.stringify({ ...read_screen(), storedLanguage: localStorage.getItem('keyfold-language') });
+}
+
+if (phase === 'backup-settings') {
+  if (!backupFolder) throw new Error('the probe was given no automatic backup folder');
+  const language = document.querySelector('.topbar select[aria-label="Language"]');
+  language.value = 'en';
+  language.dispatchEvent(new Event('change', { bubbles: true }));
+  // As a chosen folder leaves it: no backup yet, so the next start backs up at once.
+  localStorage.setItem('keyfold.autoBackup', JSON.stringify({ folder: backupFolder, lastSuccess: 0, lastPath: '', error: '' }));
+  return JSON.stringify({ stored: localStorage.getItem('keyfold.autoBackup') });
+}
+
+if (phase === 'backup') {
+  await wait_for('the loaded data', () => document.querySelector('.stats-grid, .error-state'));
+  const item = Array.from(document.querySelectorAll('.nav-item')).find((button) => text_of(button) === 'Backup & Restore');
+  item.click();
+  const panel = await wait_for('the Backup & Restore screen', () => document.querySelector('.backup-panel'));
+  // The scheduler's first check found no success yet and backed up into the folder.
+  await wait_for('the last backup', () => panel.querySelector('.backup-last-success, .backup-error'));
+  await drawn();
+  return JSON.stringify({
+    heading: text_of(document.querySelector('.page-heading h1')),
+    folder: text_of(panel.querySelector('.backup-folder')),
+    lastSuccess: text_of(panel.querySelector('.backup-last-success')),
+    error: text_of(panel.querySelector('.backup-error')),
+    buttons: texts('.backup-panel button'),
+    settings: JSON.parse(localStorage.getItem('keyfold.autoBackup')),
+    panel: painted(panel),
+    text: panel.innerText,
+  });
 }
 
 throw new Error(`unknown phase ${phase}`);
