@@ -23,6 +23,8 @@ umask 022
 DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null
 # The shell is a module the program loads itself, not a library to execute.
 find "$stage/usr/lib" -name '*.so' -exec chmod 0644 {} +
+# What dh_strip also drops: the compiler's version notes.
+find "$stage/usr/bin" "$stage/usr/lib" -type f -exec objcopy --remove-section=.comment {} \;
 
 doc="$stage/usr/share/doc/$name"
 install -d "$doc" "$stage/usr/share/man/man1"
@@ -81,6 +83,9 @@ Description: Private offline booking notebook
  The same program answers an assistant plugin with one JSON request and one
  JSON answer line (keyfold --assistant).
 EOF
+
+(cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
+chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
 
 rm -f "$package"
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$package" >/dev/null

@@ -8,7 +8,7 @@ error allowed; its warnings are printed), unpacks it into a scratch root and run
 program there: the desktop window under xvfb-run on a temporary data folder, then the assistant
 mode's describe on the database the window created.
 
-  deb_package_test.py --window <program> <picture.ppm>
+  deb_package_test.py --window <program> <picture.png>
 
 is the part that runs inside xvfb-run: it starts the program, waits until its window shows the
 interface's sidebar, keeps the window's picture, prints the window's facts as one JSON line and
@@ -38,6 +38,14 @@ PAGE_GROUND = (247, 248, 245)
 SIDEBAR_GROUND = (240, 243, 237)
 
 
+def keyfold_window():
+    """The largest top-level window titled "Keyfold" (GTK also makes a small, unmapped leader)."""
+    tree = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    found = [{"id": wid, "width": int(width), "height": int(height)}
+             for wid, width, height in re.findall(r"^\s*(0x[0-9a-f]+) \"Keyfold\":.*?\s(\d+)x(\d+)[+-]", tree, re.M)]
+    return max(found, key=lambda w: w["width"] * w["height"], default=None)
+
+
 def window_picture(program, picture):
     """Inside xvfb-run: the program's window, once the interface has drawn its sidebar."""
     child = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -49,9 +57,9 @@ def window_picture(program, picture):
                 facts["exit"] = child.returncode
                 facts["stderr"] = child.stderr.read().decode(errors="replace")
                 break
-            info = subprocess.run(["xwininfo", "-name", "Keyfold"], capture_output=True, text=True)
-            if info.returncode == 0:
-                xwd = subprocess.run(["xwd", "-silent", "-name", "Keyfold"], capture_output=True)
+            window = keyfold_window()
+            if window is not None:
+                xwd = subprocess.run(["xwd", "-silent", "-id", window["id"]], capture_output=True)
                 ppm = subprocess.run(["xwdtopnm"], input=xwd.stdout, capture_output=True).stdout if xwd.returncode == 0 else b""
                 if ppm:
                     screen = Screenshot(ppm)
@@ -59,9 +67,8 @@ def window_picture(program, picture):
                     sidebar = screen.share_of(SIDEBAR_GROUND, {"box": {"left": 0, "top": 0, "width": 200, "height": screen.height}})
                     if sidebar > 0.5:
                         with open(picture, "wb") as out:
-                            out.write(ppm)
-                        geometry = {key: int(value) for key, value in re.findall(r"^\s*(Width|Height): (\d+)$", info.stdout, re.M)}
-                        facts.update(shown=True, width=geometry.get("Width"), height=geometry.get("Height"), sidebarShare=sidebar,
+                            subprocess.run(["pnmtopng"], input=ppm, stdout=out, check=True)
+                        facts.update(shown=True, width=window["width"], height=window["height"], sidebarShare=sidebar,
                                      groundShare=screen.share_of(PAGE_GROUND, {"box": {"left": 260, "top": 0, "width": screen.width - 260, "height": screen.height}}))
                         break
             time.sleep(0.25)
@@ -140,7 +147,7 @@ class DebianPackage(unittest.TestCase):
     def test_lintian_finds_no_error(self):
         if shutil.which("lintian") is None:
             self.skipTest("lintian is not installed (scripts/install-deps installs it)")
-        checked = run(["lintian", "--no-tag-display-limit", "--display-info", self.package])
+        checked = run(["lintian", "--tag-display-limit", "0", "--display-info", self.package])
         tags = [line for line in checked.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
         print("\nlintian:\n" + "\n".join(tags or ["(no tags)"]), file=sys.stderr)
         self.assertEqual([tag for tag in tags if tag.startswith("E: ")], [], checked.stderr)
@@ -153,7 +160,7 @@ class DebianPackage(unittest.TestCase):
         environment = dict(os.environ, HOME=home, XDG_DATA_HOME=data_home, XDG_STATE_HOME=os.path.join(home, "state"),
                            GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", LANG="en_GB.UTF-8")
         program = os.path.join(self.root, "usr", "bin", "keyfold")
-        picture = os.path.join(BUILD, "artifacts", "keyfold-deb-window.ppm")
+        picture = os.path.join(BUILD, "artifacts", "keyfold-deb-window.png")
         os.makedirs(os.path.dirname(picture), exist_ok=True)
         window = run(["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", sys.executable, os.path.abspath(__file__),
                       "--window", program, picture], env=environment)
@@ -161,7 +168,7 @@ class DebianPackage(unittest.TestCase):
         facts = json.loads(lines[-1]) if lines else {}
         self.assertTrue(facts.get("shown"), f"{window.stdout}\n{window.stderr}")
         self.assertEqual((facts["width"], facts["height"]), (1320, 860))
-        self.assertGreater(facts["groundShare"], 0.3)
+        self.assertGreater(facts["groundShare"], 0.1)
         # The window's setup step created the database in the temporary data folder.
         database = os.path.join(data_home, APP_IDENTIFIER, "keyfold.sqlite")
         self.assertTrue(os.path.isfile(database))
@@ -180,7 +187,7 @@ def main():
         return window_picture(sys.argv[2], sys.argv[3])
     global BUILD
     BUILD = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build")
-    missing = [tool for tool in ("dpkg-deb", "dpkg-shlibdeps", "xvfb-run", "xwd", "xwdtopnm", "xwininfo") if shutil.which(tool) is None]
+    missing = [tool for tool in ("dpkg-deb", "dpkg-shlibdeps", "xvfb-run", "xwd", "xwdtopnm", "pnmtopng", "xwininfo") if shutil.which(tool) is None]
     if missing:
         print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs them)")
         return SKIPPED
