@@ -20,7 +20,6 @@ import datetime
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -28,8 +27,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from screenshot import Screenshot, opaque_colour  # noqa: E402
+from tool_tests import SKIPPED, run_tests_needing  # noqa: E402
 
-SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build")
 EMBEDDED = sys.argv.pop(1) if len(sys.argv) > 1 else "interface"
@@ -68,10 +67,6 @@ def seed(environment, today):
                           (first + datetime.timedelta(days=32)).replace(day=2))
     arriving = booking(lavanda, "Ana Kovačić", today, today + datetime.timedelta(days=3))
     bridge(environment, [{"cmd": "save_booking", "args": {"booking": b}} for b in (whole_month, arriving)])
-
-
-def missing_tools():
-    return [tool for tool in ("xvfb-run", "pngtopnm") if shutil.which(tool) is None]
 
 
 class KeyfoldWindowUnderXvfb(unittest.TestCase):
@@ -184,12 +179,7 @@ def main():
     if EMBEDDED != "interface":
         print("skipped: the program embeds the placeholder page; build the interface (ui/dist) first")
         return SKIPPED
-    missing = missing_tools()
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs them)")
-        return SKIPPED
-    program = unittest.main(verbosity=2, exit=False)
-    return 0 if program.result.wasSuccessful() else 1
+    return run_tests_needing(("xvfb-run", "pngtopnm"))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,6 @@ ends the program.
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -30,9 +29,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from screenshot import Screenshot  # noqa: E402
+from tool_tests import run_tests_needing  # noqa: E402
 
 APP_IDENTIFIER = "app.keyfold.Keyfold"
-SKIPPED = 77
 # The page's colours (the style sheet's): its ground and the sidebar's.
 PAGE_GROUND = (247, 248, 245)
 SIDEBAR_GROUND = (240, 243, 237)
@@ -145,8 +144,6 @@ class DebianPackage(unittest.TestCase):
             self.assertIn(line + "\n", desktop)
 
     def test_lintian_finds_no_error(self):
-        if shutil.which("lintian") is None:
-            self.skipTest("lintian is not installed (scripts/install-deps installs it)")
         checked = run(["lintian", "--tag-display-limit", "0", "--display-info", self.package])
         tags = [line for line in checked.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
         print("\nlintian:\n" + "\n".join(tags or ["(no tags)"]), file=sys.stderr)
@@ -187,12 +184,7 @@ def main():
         return window_picture(sys.argv[2], sys.argv[3])
     global BUILD
     BUILD = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build")
-    missing = [tool for tool in ("dpkg-deb", "dpkg-shlibdeps", "xvfb-run", "xwd", "xwdtopnm", "pnmtopng", "xwininfo") if shutil.which(tool) is None]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs them)")
-        return SKIPPED
-    program = unittest.main(verbosity=2, exit=False)
-    return 0 if program.result.wasSuccessful() else 1
+    return run_tests_needing(("dpkg-deb", "dpkg-shlibdeps", "lintian", "xvfb-run", "xwd", "xwdtopnm", "pnmtopng", "xwininfo"))
 
 
 if __name__ == "__main__":
