@@ -2,12 +2,13 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import preact from '@preact/preset-vite';
+import { noto_sans_font } from './fonts/noto_sans_font';
 
 // One version for the native build and the interface: the repository's VERSION file.
 const version = readFileSync(fileURLToPath(new URL('../VERSION', import.meta.url)), 'utf8').trim();
 
 export default defineConfig({
-  plugins: [preact()],
+  plugins: [preact(), noto_sans_font()],
   define: {
     __KEYFOLD_VERSION__: JSON.stringify(version),
   },
