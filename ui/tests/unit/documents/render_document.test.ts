@@ -1,9 +1,9 @@
 // Rendered vouchers and invoices, read back with poppler (pdfinfo, pdffonts, pdftotext,
 // pdfimages) and mupdf (mutool trace, extract, show).
-import { execFileSync } from 'node:child_process';
 import { afterAll, describe, expect, it } from 'vitest';
 import { DRAFT_NUMBER, render_document, type RenderInput } from '../../../src/documents/render_document';
 import { booking, FONT_BYTES, FULL_TEMPLATE, render_input } from './document_fixtures';
+import { image_data_url } from '../../test_images';
 import { RenderedPdf } from './pdf_tools';
 
 const rendered: RenderedPdf[] = [];
@@ -16,12 +16,6 @@ async function render(changes: Partial<RenderInput> = {}): Promise<RenderedPdf> 
 }
 
 const BILINGUAL = { ...FULL_TEMPLATE, additionalLanguage: 'hr' };
-
-function image_data_url(kind: 'png' | 'jpeg', width: number, height: number): string {
-  const ppm = execFileSync('ppmmake', ['rgb:20/40/80', String(width), String(height)]);
-  const bytes = execFileSync(kind === 'png' ? 'pnmtopng' : 'pnmtojpeg', [], { input: ppm, stdio: ['pipe', 'pipe', 'ignore'] });
-  return `data:image/${kind};base64,${bytes.toString('base64')}`;
-}
 
 /** The row lines of a layout text: label, at least two spaces, value. */
 function rows(text: string): string[] {
