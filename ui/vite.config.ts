@@ -19,6 +19,8 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     // One script bundle and one style sheet: the desktop embeds exactly these files.
     assetsInlineLimit: 0,
+    // The script carries the whole document font and the PDF writer (about 2 MB).
+    chunkSizeWarningLimit: 4096,
     rollupOptions: { output: { inlineDynamicImports: true } },
   },
   server: { port: 1420, strictPort: true, host: '127.0.0.1' },

@@ -4,7 +4,7 @@ import { afterAll, describe, expect, it } from 'vitest';
 import { DRAFT_NUMBER, render_document, type RenderInput } from '../../../src/documents/render_document';
 import { booking, FONT_BYTES, FULL_TEMPLATE, render_input } from './document_fixtures';
 import { image_data_url } from '../../test_images';
-import { RenderedPdf } from './pdf_tools';
+import { RenderedPdf } from '../../pdf_tools';
 
 const rendered: RenderedPdf[] = [];
 afterAll(() => rendered.forEach((pdf) => pdf.dispose()));
