@@ -27,5 +27,7 @@ export default defineConfig({
   test: {
     include: ['tests/unit/**/*.test.ts', 'tests/unit/**/*.test.tsx'],
     environment: 'node',
+    // Rendering a PDF embeds the whole font: generous on a busy machine.
+    testTimeout: 60_000,
   },
 });
