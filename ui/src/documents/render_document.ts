@@ -1,7 +1,7 @@
 // Draws one voucher or invoice as an A4 PDF. Free of the DOM: the font's bytes are handed in,
 // images come as data URLs and are decoded by the PDF writer, so the same module runs in Node.
 import fontkit from '@pdf-lib/fontkit';
-import { PDFDocument, PDFHexString, rgb, type PDFFont, type PDFPage } from 'pdf-lib';
+import { PDFDocument, PDFHexString, rgb, type PDFFont, type PDFPage, type PDFRawStream } from 'pdf-lib';
 import type { Booking } from '../records';
 import {
   advance_percent_text,
@@ -316,6 +316,24 @@ function draw_invoice(d: Drawing, p: Parts): void {
   d.draw_paragraph(`${label('Responsible person', 'Odgovorna osoba')}: ${text('Owner name')}`, 10);
 }
 
+// pdf-lib compresses the embedded font file anew for every document, which costs more than all
+// the drawing; the same bytes always compress to the same stream, so it is kept per font file.
+const compressed_fonts = new WeakMap<Uint8Array, PDFRawStream>();
+
+function reuse_compressed_font(document: PDFDocument, font: Uint8Array): void {
+  const context = document.context;
+  const flate = context.flateStream.bind(context);
+  context.flateStream = (contents, dict = {}) => {
+    if (contents !== font) return flate(contents, dict);
+    let compressed = compressed_fonts.get(font);
+    if (!compressed) {
+      compressed = flate(contents, dict);
+      compressed_fonts.set(font, compressed);
+    }
+    return context.stream(compressed.contents, { ...dict, Filter: 'FlateDecode' });
+  };
+}
+
 async function render(input: RenderInput): Promise<number[]> {
   const template = normalize_template(input.template);
   const bilingual = template.additionalLanguage === 'hr';
@@ -332,6 +350,7 @@ async function render(input: RenderInput): Promise<number[]> {
   };
   const document = await PDFDocument.create();
   document.registerFontkit(fontkit);
+  reuse_compressed_font(document, input.font);
   // Embedded whole, under a fixed name: any character the font covers prints.
   const font = await document.embedFont(input.font, { subset: false, customName: 'NotoSans-Regular' });
   const drawing = new Drawing(document, font);
