@@ -2,11 +2,11 @@
 // run, what reaches the core, and the status line. PDFs rendered in Chromium are read back
 // with poppler.
 import { describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
 import { default_payment_terms } from '../../src/documents/template';
 import { RenderedPdf } from '../pdf_tools';
 import { build_harness } from './harness';
-import { FakeBridge, deferred, install_bridge, new_context, ok, rejected, serve_pages, watch_page_faults } from './support';
+import { open_panel, panel_status, press } from './panel_page';
+import { FakeBridge, deferred, ok, rejected, serve_pages } from './support';
 import { booking as make_booking } from './fixtures';
 
 const served = serve_pages(build_harness);
@@ -33,28 +33,8 @@ function pdf_text(bytes: unknown): string {
   }
 }
 
-async function open_panel(fake: FakeBridge, booking = BOOKING) {
-  const context = await new_context(served.browser);
-  await install_bridge(context, (message) => fake.handle(message));
-  await context.addInitScript((input) => {
-    (window as unknown as { panelInput: unknown }).panelInput = input;
-  }, { booking, apartment: 'Sea View' });
-  const page = await context.newPage();
-  const faults = watch_page_faults(page);
-  await page.clock.setFixedTime(NOW);
-  await page.goto(`${served.site.url}documents.html`);
-  await page.locator('.guest-documents').waitFor();
-  return { context, page, faults };
-}
-
-const status = (page: Page) => page.locator('.guest-documents [role=status]');
-
-async function press(page: Page, name: string): Promise<string> {
-  await page.getByRole('button', { name }).click();
-  // Rendering embeds the whole font: give a busy machine time.
-  await expect.poll(() => page.locator('.guest-documents button:disabled').count(), { timeout: 60_000 }).toBe(0);
-  return (await status(page).textContent()) ?? '';
-}
+const open = (fake: FakeBridge, booking = BOOKING) => open_panel(served, (message) => fake.handle(message), booking, NOW);
+const status = panel_status;
 
 function core(template: object = TEMPLATE): FakeBridge {
   return new FakeBridge()
@@ -72,7 +52,7 @@ describe('issuing a voucher', () => {
   it('issues the first voucher: prepare, render, complete, save', async () => {
     const fake = core();
     fake.answer('document_prepare', (args) => prepared(7, args.snapshot));
-    const { context, page, faults } = await open_panel(fake);
+    const { context, page, faults } = await open(fake);
     try {
       expect(await page.getByLabel('Guest address / Adresa gosta').inputValue()).toBe('Austria');
       await page.getByLabel('Guest address / Adresa gosta').fill('Ring 1, Wien');
@@ -100,7 +80,7 @@ describe('issuing a voucher', () => {
     const first = { booking: { ...BOOKING, guest: 'Old Name' }, apartment: 'Old', template: TEMPLATE, issueDate: '2025-12-30', details: {} };
     const fake = core();
     fake.answer('document_prepare', prepared(5, first, STORED_PDF));
-    const { context, page } = await open_panel(fake, { ...BOOKING, depositCents: 0 });
+    const { context, page } = await open(fake, { ...BOOKING, depositCents: 0 });
     try {
       expect(await press(page, 'Save voucher PDF')).toBe('PDF saved.');
       expect(fake.names()).toStrictEqual(['template_load', 'document_prepare', 'voucher_complete', 'export_pdf']);
@@ -121,7 +101,7 @@ describe('issuing a voucher', () => {
   it('wants a due date for a deposit, settings with an owner and an address; shows renderer failures as "Error: "', async () => {
     const fake = core({ ...TEMPLATE, 'Owner name': '' });
     fake.answer('document_prepare', (args) => prepared(9, args.snapshot));
-    const { context, page } = await open_panel(fake);
+    const { context, page } = await open(fake);
     try {
       expect(await press(page, 'Preview current voucher / Pregled potvrde')).toBe(
         'Error: Complete owner name and property address in Document settings first.',
@@ -148,7 +128,7 @@ describe('issuing an invoice', () => {
   it('hands out stored bytes without rendering', async () => {
     const fake = core();
     fake.answer('document_prepare', prepared(8, { issueDate: '2026-01-01' }, STORED_PDF));
-    const { context, page } = await open_panel(fake);
+    const { context, page } = await open(fake);
     try {
       expect(await press(page, 'Save invoice PDF')).toBe('PDF saved.');
       expect(fake.names()).toStrictEqual(['template_load', 'document_prepare', 'export_pdf']);
@@ -164,7 +144,7 @@ describe('issuing an invoice', () => {
     const fake = core();
     fake.answer('document_prepare', prepared(3, stored));
     fake.answer('export_pdf', ok(false));
-    const { context, page } = await open_panel(fake);
+    const { context, page } = await open(fake);
     try {
       expect(await press(page, 'Save invoice PDF')).toBe('Save cancelled.');
       expect(fake.names()).toStrictEqual(['template_load', 'document_prepare', 'document_complete', 'export_pdf']);
@@ -184,7 +164,7 @@ describe('issuing an invoice', () => {
   it('e-mails the invoice to the booking address and previews without storing', async () => {
     const fake = core();
     fake.answer('document_prepare', prepared(4, { issueDate: '2026-07-01' }, STORED_PDF));
-    const { context, page } = await open_panel(fake);
+    const { context, page } = await open(fake);
     try {
       expect(await press(page, 'Email invoice')).toBe(
         'Email file opened. Some clients open it as a message: use Edit as new, or save the PDF and attach manually. Nothing has been sent.',
@@ -211,7 +191,7 @@ describe('issuing an invoice', () => {
       await gate.promise;
       return rejected('FOREIGN KEY constraint failed');
     });
-    const { context, page } = await open_panel(fake);
+    const { context, page } = await open(fake);
     try {
       await page.getByRole('button', { name: 'Save invoice PDF' }).click();
       await expect.poll(() => page.locator('.guest-documents button:disabled').count()).toBe(6);

@@ -4,10 +4,10 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Page } from 'playwright-core';
 import type { Booking, LoadedData } from '../../src/records';
 import { build_harness } from './harness';
-import { RealCore, bridge_executable, install_bridge, new_context, serve_pages } from './support';
+import { open_panel, press } from './panel_page';
+import { RealCore, bridge_executable, serve_pages } from './support';
 
 const executable = bridge_executable();
 const served = serve_pages(build_harness);
@@ -35,22 +35,10 @@ afterAll(async () => {
   await core?.close();
 });
 
-async function press(page: Page, name: string): Promise<string> {
-  await page.getByRole('button', { name }).click();
-  await expect.poll(() => page.locator('.guest-documents button:disabled').count(), { timeout: 60_000 }).toBe(0);
-  return (await page.locator('.guest-documents [role=status]').textContent()) ?? '';
-}
-
 describe.skipIf(!executable)('the panel against keyfold-bridge', () => {
   it('stores vouchers with their revisions and an invoice that never changes; writes the e-mail draft', async () => {
-    const context = await new_context(served.browser);
-    await install_bridge(context, (message) => core.handle(message));
-    await context.addInitScript((input) => {
-      (window as unknown as { panelInput: unknown }).panelInput = input;
-    }, { booking, apartment: 'Sea View' });
-    const page = await context.newPage();
+    const { context, page } = await open_panel(served, (message) => core.handle(message), booking);
     try {
-      await page.goto(`${served.site.url}documents.html`);
       await page.getByLabel('Deposit due date / Rok uplate predujma').fill('2026-07-20');
       const saved = (name: string) => join(core.home, name);
 
