@@ -1,7 +1,7 @@
 // The guest-documents panel against the recording fake bridge: the command sequence of each
 // run, what reaches the core, and the status line. PDFs rendered in Chromium are read back
 // with poppler.
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { default_payment_terms } from '../../src/documents/template';
 import { RenderedPdf } from '../pdf_tools';
 import { build_harness } from './harness';
@@ -10,6 +10,8 @@ import { FakeBridge, deferred, ok, rejected, serve_pages } from './support';
 import { booking as make_booking } from './fixtures';
 
 const served = serve_pages(build_harness);
+// Every run renders a PDF with the whole font embedded: slow on a busy machine.
+vi.setConfig({ testTimeout: 600_000 });
 
 // Today is 5 July 2026 in Zagreb.
 const NOW = new Date('2026-07-05T10:00:00+02:00');

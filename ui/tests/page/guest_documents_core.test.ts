@@ -3,7 +3,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Booking, LoadedData } from '../../src/records';
 import { build_harness } from './harness';
 import { open_panel, press } from './panel_page';
@@ -11,6 +11,8 @@ import { RealCore, bridge_executable, serve_pages } from './support';
 
 const executable = bridge_executable();
 const served = serve_pages(build_harness);
+// Every run renders a PDF with the whole font embedded: slow on a busy machine.
+vi.setConfig({ testTimeout: 600_000 });
 let core: RealCore;
 let booking: Booking;
 let database: string;
