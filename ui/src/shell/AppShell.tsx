@@ -4,6 +4,7 @@ import { Check, Lock, Plus } from 'lucide-preact';
 import { local_today } from '../arithmetic/dates';
 import { AutoBackupScheduler } from '../backup/AutoBackupScheduler';
 import { BackupScreen } from '../backup/BackupScreen';
+import { DocumentSettingsScreen } from '../documents/DocumentSettingsScreen';
 import { data_api, error_message } from '../data_api';
 import { pick, set_language, translate, use_language, type Language } from '../i18n/language';
 import type { Apartment, Booking, LoadedData } from '../records';
@@ -184,6 +185,7 @@ export function AppShell() {
         )}
         {screen === 'Apartments' && <ApartmentsScreen data={data} onEdit={open_apartment} onAdd={open_new_apartment} />}
         {screen === 'Backup & Restore' && <BackupScreen onRestore={load} autoBackup={autoBackup} />}
+        {screen === 'Documents' && <DocumentSettingsScreen />}
         <footer class="page-footer">
           <span>
             <Lock aria-hidden="true" />
