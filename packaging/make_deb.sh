@@ -35,13 +35,15 @@ ui = pathlib.Path(sys.argv[1])
 print((ui.parent / "packaging/copyright").read_text().rstrip())
 for name in sorted(json.loads((ui / "package.json").read_text()).get("dependencies", {})):
     folder = ui / "node_modules" / name
-    licences = sorted(folder.glob("LICEN[CS]E*"))
-    if not licences:
-        sys.exit(f"no licence file in {folder}: run npm ci in ui/ first")
-    version = json.loads((folder / "package.json").read_text())["version"]
-    print(f"\n{name} {version}:\n")
-    for line in licences[0].read_text().rstrip().splitlines():
-        print(f"  {line}".rstrip())
+    if not (folder / "package.json").is_file():
+        sys.exit(f"{folder} is missing: run npm ci in ui/ first")
+    manifest = json.loads((folder / "package.json").read_text())
+    print(f"\n{name} {manifest['version']}, licence {manifest.get('license', 'unstated')}:")
+    # A package without a licence file is named with its licence's identifier alone.
+    for licence in sorted(folder.glob("LICEN[CS]E*")):
+        print()
+        for line in licence.read_text().rstrip().splitlines():
+            print(f"  {line}".rstrip())
 PYTHON
 chmod 0644 "$doc/copyright"
 # A native package's change log, gzip'd without a time stamp so that the package is reproducible.
