@@ -103,31 +103,24 @@ Result<std::int64_t> store_pricing_period(Connection& db, const Period& period,
   if (period.id.has_value()) {
     KF_ASSIGN(Statement update,
               db.prepare("UPDATE pricing_periods SET name=?1,start_day=?2,end_day=?3 WHERE id=?4"));
-    KF_TRY(update.bind_text(1, name));
-    KF_TRY(update.bind_text(2, period.start_day));
-    KF_TRY(update.bind_text(3, period.end_day));
-    KF_TRY(update.bind_i64(4, *period.id));
+    KF_TRY(update.bind_all(name, period.start_day, period.end_day, *period.id));
     KF_TRY(update.execute());
     if (db.changes() != 1) return fail(std::string(period_missing_message));
     period_id = *period.id;
   } else {
     KF_ASSIGN(Statement insert,
               db.prepare("INSERT INTO pricing_periods(name,start_day,end_day) VALUES(?1,?2,?3)"));
-    KF_TRY(insert.bind_text(1, name));
-    KF_TRY(insert.bind_text(2, period.start_day));
-    KF_TRY(insert.bind_text(3, period.end_day));
+    KF_TRY(insert.bind_all(name, period.start_day, period.end_day));
     KF_TRY(insert.execute());
     period_id = db.last_insert_rowid();
   }
 
   KF_ASSIGN(Statement clear, db.prepare("DELETE FROM apartment_rates WHERE period_id=?"));
-  KF_TRY(clear.bind_i64(1, period_id));
+  KF_TRY(clear.bind_all(period_id));
   KF_TRY(clear.execute());
   KF_ASSIGN(Statement insert_rate, db.prepare("INSERT INTO apartment_rates VALUES(?1,?2,?3)"));
   for (const Rate& rate : rates) {
-    KF_TRY(insert_rate.bind_i64(1, rate.apartment_id));
-    KF_TRY(insert_rate.bind_i64(2, period_id));
-    KF_TRY(insert_rate.bind_i64(3, rate.cents));
+    KF_TRY(insert_rate.bind_all(rate.apartment_id, period_id, rate.cents));
     KF_TRY(insert_rate.execute());
   }
 
