@@ -9,6 +9,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "records/field_table.h"
 
 namespace keyfold {
 
@@ -24,6 +25,22 @@ struct Apartment {
 
   bool operator==(const Apartment&) const = default;
 };
+
+template <>
+struct RecordFields<Apartment> {
+  static constexpr std::string_view name = "Apartment";
+  static constexpr auto fields = std::tuple{
+      field("id", &Apartment::id, WhenAbsent::none),
+      field("name", &Apartment::name),
+      field("adults", &Apartment::adults),
+      field("children", &Apartment::children),
+      field("color", &Apartment::color),
+      field("archived", &Apartment::archived),
+      field("defaultAdults", &Apartment::default_adults, WhenAbsent::none_at_end),
+      field("defaultChildren", &Apartment::default_children, WhenAbsent::none_at_end),
+  };
+};
+static_assert(field_table_is_sound<Apartment>());
 
 // From a JSON object or an array of the 8 values in field order (the two defaults may be
 // left off the end).
