@@ -6,6 +6,7 @@
 #include "common/calendar_date.h"
 #include "common/text.h"
 #include "pricing/period_day.h"
+#include "records/record_row.h"
 
 namespace keyfold {
 namespace {
@@ -49,22 +50,9 @@ Result<std::int64_t> read_advance_bps(Connection& db) {
   return db.query_single_i64("SELECT advance_percent_bps FROM pricing_settings WHERE id=1");
 }
 
-Result<Period> map_period_row(const Statement& row) {
-  Period period;
-  KF_ASSIGN(period.id, row.column_optional_i64(0));
-  KF_ASSIGN(period.name, row.column_text(1));
-  KF_ASSIGN(period.start_day, row.column_text(2));
-  KF_ASSIGN(period.end_day, row.column_text(3));
-  return period;
-}
+Result<Period> map_period_row(const Statement& row) { return map_record_row<Period>(row); }
 
-Result<Rate> map_rate_row(const Statement& row) {
-  Rate rate;
-  KF_ASSIGN(rate.apartment_id, row.column_i64(0));
-  KF_ASSIGN(rate.period_id, row.column_i64(1));
-  KF_ASSIGN(rate.cents, row.column_i64(2));
-  return rate;
-}
+Result<Rate> map_rate_row(const Statement& row) { return map_record_row<Rate>(row); }
 
 Result<PricingData> load_pricing(Connection& db) {
   PricingData pricing;

@@ -47,7 +47,6 @@ static_assert(field_table_is_sound<Apartment>());
 Result<Apartment> read_apartment_value(const Json& value);
 
 std::string write_apartment_json(const Apartment& apartment);
-void append_apartment_json(std::string& out, const Apartment& apartment);
 
 Json apartment_to_value(const Apartment& apartment);
 Json apartments_to_value(const std::vector<Apartment>& apartments);

@@ -71,7 +71,6 @@ Result<Booking> read_booking_value(const Json& value);
 
 // Compact text, keys in field order: {"id":null,"apartmentId":...}.
 std::string write_booking_json(const Booking& booking);
-void append_booking_json(std::string& out, const Booking& booking);
 
 // The same keys and values as a JSON object (keys in byte order once written).
 Json booking_to_value(const Booking& booking);

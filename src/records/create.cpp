@@ -6,10 +6,6 @@ namespace keyfold {
 
 Result<Create> read_create_value(const Json& value) { return read_record<Create>(value); }
 
-std::string fingerprint_create(const Create& create) {
-  std::string out;
-  append_record_json(out, create);
-  return out;
-}
+std::string fingerprint_create(const Create& create) { return write_record_json(create); }
 
 }  // namespace keyfold

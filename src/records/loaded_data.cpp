@@ -24,10 +24,7 @@ std::size_t estimated_size(const LoadedData& data) {
 }  // namespace
 
 std::string write_loaded_data_json(const LoadedData& data) {
-  std::string out;
-  out.reserve(estimated_size(data));
-  append_record_json(out, data);
-  return out;
+  return write_record_json(data, estimated_size(data));
 }
 
 }  // namespace keyfold

@@ -130,20 +130,17 @@ static_assert(field_table_is_sound<PricingData>());
 
 Result<Period> read_period_value(const Json& value);
 std::string write_period_json(const Period& period);
-void append_period_json(std::string& out, const Period& period);
 Json period_to_value(const Period& period);
 
 Result<Rate> read_rate_value(const Json& value);
 // Only a JSON array, each element a Rate in either form.
 Result<std::vector<Rate>> read_rates_value(const Json& value);
 std::string write_rate_json(const Rate& rate);
-void append_rate_json(std::string& out, const Rate& rate);
 Json rate_to_value(const Rate& rate);
 
 // A Night from JSON text (parse_quote reads the nights by the same rules).
 Result<Night> read_night_json(std::string_view text);
 std::string write_night_json(const Night& night);
-void append_night_json(std::string& out, const Night& night);
 Json night_to_value(const Night& night);
 
 // A Quote from JSON text: keys met in the order of the text, a repeated key refused, white
@@ -151,7 +148,6 @@ Json night_to_value(const Night& night);
 // A missing "advancePercentBps" or "depositCents" reads as none.
 Result<Quote> parse_quote(std::string_view text);
 std::string write_quote_json(const Quote& quote);
-void append_quote_json(std::string& out, const Quote& quote);
 Json quote_to_value(const Quote& quote);
 
 std::string write_pricing_json(const PricingData& pricing);

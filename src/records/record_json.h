@@ -137,6 +137,15 @@ void append_record_json(std::string& out, const Record& record) {
   out.push_back('}');
 }
 
+// The same as one string, with room for `expected_size` bytes made up front.
+template <class Record>
+std::string write_record_json(const Record& record, std::size_t expected_size = 0) {
+  std::string out;
+  out.reserve(expected_size);
+  append_record_json(out, record);
+  return out;
+}
+
 // The same keys and values as a JSON object.
 template <class Record>
 Json record_to_value(const Record& record) {
@@ -145,6 +154,14 @@ Json record_to_value(const Record& record) {
     value[std::string(row.key)] = record_json_detail::field_to_value(record.*row.member);
   });
   return value;
+}
+
+// A JSON array of the records' values, in their order.
+template <class Record>
+Json record_list_to_value(const std::vector<Record>& records) {
+  Json list = Json::array();
+  for (const Record& record : records) list.push_back(record_to_value(record));
+  return list;
 }
 
 namespace record_json_detail {
@@ -176,9 +193,7 @@ Json field_to_value(const Member& member) {
   if constexpr (field_table_detail::is_optional<Member>) {
     return optional_to_json(member);
   } else if constexpr (field_table_detail::is_list<Member>) {
-    Json list = Json::array();
-    for (const auto& element : member) list.push_back(record_to_value(element));
-    return list;
+    return record_list_to_value(member);
   } else {
     return Json(member);
   }
