@@ -5,6 +5,7 @@ import { local_today } from '../arithmetic/dates';
 import { AutoBackupScheduler } from '../backup/AutoBackupScheduler';
 import { data_api, error_message } from '../data_api';
 import { pick, set_language, translate, use_language, type Language } from '../i18n/language';
+import { PricingScreen } from '../pricing/PricingScreen';
 import type { Apartment, Booking, LoadedData } from '../records';
 import { AboutDialog } from './AboutDialog';
 import { ApartmentsScreen } from './ApartmentsScreen';
@@ -182,6 +183,7 @@ export function AppShell() {
           />
         )}
         {screen === 'Apartments' && <ApartmentsScreen data={data} onEdit={open_apartment} onAdd={open_new_apartment} />}
+        {screen === 'Pricing' && <PricingScreen apartments={data.apartments} />}
         <footer class="page-footer">
           <span>
             <Lock aria-hidden="true" />
