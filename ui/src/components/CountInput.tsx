@@ -18,9 +18,11 @@ function count_of(input: HTMLInputElement): number {
  */
 export function CountInput({ value, onValue, ...rest }: Props) {
   const input = useRef<HTMLInputElement>(null);
+  const drawn = useRef(false);
   useLayoutEffect(() => {
     const element = input.current!;
-    if (count_of(element) !== value) element.value = String(value);
+    if (!drawn.current || count_of(element) !== value) element.value = String(value);
+    drawn.current = true;
   });
   return <input ref={input} type="number" step={1} onInput={(event) => onValue(count_of(event.currentTarget))} {...rest} />;
 }
