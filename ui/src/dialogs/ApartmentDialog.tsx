@@ -1,10 +1,12 @@
 import { useState } from 'preact/hooks';
 import { CountInput } from '../components/CountInput';
+import { DialogFooter, FormError } from '../components/FormParts';
 import { ModalDialog } from '../components/ModalDialog';
-import { data_api, error_message } from '../data_api';
+import { data_api } from '../data_api';
 import { translate } from '../i18n/language';
 import { default_guest_counts, type Apartment, type ApartmentColor } from '../records';
 import { with_capacity } from './apartment_form';
+import { use_dialog_save } from './use_dialog_save';
 
 interface Props {
   apartment: Apartment;
@@ -22,33 +24,17 @@ const COLORS: Array<[ApartmentColor, string]> = [
 /** Adds or edits one apartment; the core checks it again, and its refusal is shown unchanged. */
 export function ApartmentDialog({ apartment, onClose, onSaved }: Props) {
   const [edited, setEdited] = useState(apartment);
-  const [error, setError] = useState('');
-  const [busy, setBusy] = useState(false);
   const defaults = default_guest_counts(edited);
   const update = (fields: Partial<Apartment>) => setEdited((current) => ({ ...current, ...fields }));
-
-  const save = async () => {
-    setError('');
-    setBusy(true);
-    try {
-      // Sent as edited: the name untrimmed, the default counts absent, null or numbers.
-      await data_api.saveApartment(edited);
-      await onSaved();
-    } catch (failure) {
-      setError(error_message(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, error, submit } = use_dialog_save(async () => {
+    // Sent as edited: the name untrimmed, the default counts absent, null or numbers.
+    await data_api.saveApartment(edited);
+    await onSaved();
+  });
 
   return (
     <ModalDialog title={translate(apartment.id !== null ? 'Edit apartment' : 'Add an apartment')} onClose={onClose} busy={busy}>
-      <form
-        onSubmit={(event) => {
-          event.preventDefault();
-          void save();
-        }}
-      >
+      <form onSubmit={(event) => void submit(event)}>
         <fieldset class="form-body" disabled={busy}>
           <label>
             {translate('Apartment name')}
@@ -99,20 +85,9 @@ export function ApartmentDialog({ apartment, onClose, onSaved }: Props) {
               {translate('Archive apartment (keep reservation history)')}
             </label>
           )}
-          {error !== '' && (
-            <p class="form-error" role="alert">
-              {error}
-            </p>
-          )}
+          <FormError message={error} />
         </fieldset>
-        <footer class="modal-footer">
-          <button type="button" class="button" disabled={busy} onClick={() => onClose()}>
-            {translate('Cancel')}
-          </button>
-          <button type="submit" class="button primary" disabled={busy}>
-            {busy ? translate('Saving…') : 'Save apartment'}
-          </button>
-        </footer>
+        <DialogFooter busy={busy} closeText={translate('Cancel')} submitText="Save apartment" onClose={onClose} />
       </form>
     </ModalDialog>
   );

@@ -1,8 +1,9 @@
 import { useState } from 'preact/hooks';
 import { cents_text, parse_amount } from '../arithmetic/money';
 import { CountInput } from '../components/CountInput';
+import { DialogFooter, FormError } from '../components/FormParts';
 import { ModalDialog } from '../components/ModalDialog';
-import { data_api, error_message } from '../data_api';
+import { data_api } from '../data_api';
 import { translate } from '../i18n/language';
 import { QuotePanel } from '../pricing/QuotePanel';
 import { saved_quote_text, without_advance_policy } from '../pricing/saved_quote';
@@ -17,6 +18,7 @@ import {
   payment_line,
   with_booking_field,
 } from './booking_form';
+import { use_dialog_save } from './use_dialog_save';
 
 interface Props {
   booking: Booking;
@@ -34,8 +36,6 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
   // The amounts live as typed; they become cents when drawn and when sent.
   const [totalText, setTotalText] = useState(() => cents_text(booking.totalCents));
   const [depositText, setDepositText] = useState(() => cents_text(booking.depositCents));
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
 
   const set = <K extends keyof Booking>(field: K, value: Booking[K]) =>
     setEdited((current) => with_booking_field(current, field, value, apartments));
@@ -60,31 +60,18 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
     setEdited((current) => ({ ...current, pricingSnapshot: saved_quote_text(quote) }));
   };
 
-  const save = async () => {
-    setError('');
-    setBusy(true);
-    try {
-      const totalCents = parse_amount(totalText);
-      const depositCents = parse_amount(depositText);
-      await data_api.saveBooking({ ...edited, totalCents, depositCents });
-      await onSaved();
-    } catch (failure) {
-      setError(error_message(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, error, submit } = use_dialog_save(async () => {
+    const totalCents = parse_amount(totalText);
+    const depositCents = parse_amount(depositText);
+    await data_api.saveBooking({ ...edited, totalCents, depositCents });
+    await onSaved();
+  });
 
   const nights = night_count(edited.arrival, edited.departure);
 
   return (
     <ModalDialog title={translate(booking.id !== null ? 'Reservation details' : 'A new reservation')} onClose={onClose} busy={busy}>
-      <form
-        onSubmit={(event) => {
-          event.preventDefault();
-          void save();
-        }}
-      >
+      <form onSubmit={(event) => void submit(event)}>
         <fieldset class="form-body" disabled={busy}>
           <div class="form-section-title">
             <span>{translate('THE STAY')}</span>
@@ -190,20 +177,14 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
               <p class="subtle">{translate('Cancellation frees these dates and keeps the reservation in your history. Save to apply.')}</p>
             </div>
           )}
-          {error !== '' && (
-            <p class="form-error" role="alert">
-              {error}
-            </p>
-          )}
+          <FormError message={error} />
         </fieldset>
-        <footer class="modal-footer">
-          <button type="button" class="button" disabled={busy} onClick={() => onClose()}>
-            {translate('Close')}
-          </button>
-          <button type="submit" class="button primary" disabled={busy}>
-            {busy ? translate('Saving…') : translate(edited.cancelled ? 'Save cancelled reservation' : 'Save reservation')}
-          </button>
-        </footer>
+        <DialogFooter
+          busy={busy}
+          closeText={translate('Close')}
+          submitText={translate(edited.cancelled ? 'Save cancelled reservation' : 'Save reservation')}
+          onClose={onClose}
+        />
       </form>
     </ModalDialog>
   );

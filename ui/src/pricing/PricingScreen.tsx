@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { format_money } from '../arithmetic/money';
+import { FormError } from '../components/FormParts';
 import { failure_text } from '../data_api';
 import { pick, use_language } from '../i18n/language';
 import type { Apartment, Period, Rate } from '../records';
@@ -118,11 +119,7 @@ export function PricingScreen({ apartments }: Props) {
       <button type="button" class="button primary" disabled={busy} onClick={() => open_editor(NEW_PERIOD)}>
         {pick(...T.newPeriod)}
       </button>
-      {error !== '' && (
-        <p class="form-error" role="alert">
-          {error}
-        </p>
-      )}
+      <FormError message={error} />
       {editing && (
         <form
           class="period-editor"

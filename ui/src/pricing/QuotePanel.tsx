@@ -1,5 +1,6 @@
 import { useState } from 'preact/hooks';
 import { format_money } from '../arithmetic/money';
+import { FormError } from '../components/FormParts';
 import { failure_text } from '../data_api';
 import { pick, use_language } from '../i18n/language';
 import type { Booking, Quote } from '../records';
@@ -41,11 +42,7 @@ export function QuotePanel({ booking, onQuote }: Props) {
         {pick(...T.quoteButton)}
       </button>
       <p class="subtle">{pick(...(saved ? T.savedQuote : T.manualAmount))}</p>
-      {error !== '' && (
-        <p class="form-error" role="alert">
-          {error}
-        </p>
-      )}
+      <FormError message={error} />
       {saved && saved.advancePercentBps !== null && saved.advancePercentBps !== undefined && (
         <p class="quote-advance">
           {`${pick(...T.savedAdvance)}: ${bps_text(saved.advancePercentBps)}% · ${format_money(saved.depositCents ?? 0)}`}
