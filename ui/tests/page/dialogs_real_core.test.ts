@@ -117,5 +117,6 @@ describe.skipIf(!executable)('the dialogs with the real core', () => {
       await page.context().close();
       await core.close();
     }
-  });
+    // One long walk through four screens and three dialogs.
+  }, 180_000);
 });
