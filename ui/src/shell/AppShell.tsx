@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { Check, Lock, Plus } from 'lucide-preact';
 import { local_today } from '../arithmetic/dates';
 import { AutoBackupScheduler } from '../backup/AutoBackupScheduler';
+import { DocumentSettingsScreen } from '../documents/DocumentSettingsScreen';
 import { data_api, error_message } from '../data_api';
 import { pick, set_language, translate, use_language, type Language } from '../i18n/language';
 import { PricingScreen } from '../pricing/PricingScreen';
@@ -183,6 +184,7 @@ export function AppShell() {
           />
         )}
         {screen === 'Apartments' && <ApartmentsScreen data={data} onEdit={open_apartment} onAdd={open_new_apartment} />}
+        {screen === 'Documents' && <DocumentSettingsScreen />}
         {screen === 'Pricing' && <PricingScreen apartments={data.apartments} />}
         <footer class="page-footer">
           <span>
