@@ -6,10 +6,10 @@ Usage: keyfold_window_test.py <build folder> <interface|placeholder>
 The database is seeded through keyfold-bridge (the desktop's own dispatcher) in the data folder
 that XDG_DATA_HOME names. keyfold-window-probe then runs the production shell and desktop host
 with the interface embedded as the program embeds it, waits until the page has drawn the loaded
-data and reads it through WebKitGTK: the Calendar, the About dialog, the Croatian switch, and the
-Backup & Restore screen after the page, started again with an automatic backup folder chosen,
-has backed up into it. Its screenshots of the window are kept as <build>/artifacts/keyfold-window.png
-and keyfold-window-backup.png and checked against the colours the page says it painted.
+data and reads it through WebKitGTK: the Calendar, the About dialog, a new reservation saved
+through the booking dialog and the Croatian switch. Its screenshots of the window are kept as
+<build>/artifacts/keyfold-window.png (the Calendar) and keyfold-window-booking.png (the booking
+dialog) and checked against the colours the page says it painted.
 
 Exits 77 (skipped) when the program embeds the placeholder page instead of the interface, or
 when the Xvfb or image tools are missing.
@@ -20,15 +20,13 @@ import datetime
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from screenshot import Screenshot, opaque_colour  # noqa: E402
-from tool_tests import SKIPPED, run_tests_needing  # noqa: E402
-
+SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build")
 EMBEDDED = sys.argv.pop(1) if len(sys.argv) > 1 else "interface"
@@ -69,6 +67,61 @@ def seed(environment, today):
     bridge(environment, [{"cmd": "save_booking", "args": {"booking": b}} for b in (whole_month, arriving)])
 
 
+def read_ppm(data):
+    """Width, height and RGB bytes of a binary PPM (P6) with 8-bit samples."""
+    fields = []
+    position = 0
+    while len(fields) < 4:
+        while data[position:position + 1].isspace():
+            position += 1
+        if data[position:position + 1] == b"#":
+            position = data.index(b"\n", position) + 1
+            continue
+        end = position
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[position:end])
+        position = end
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        raise ValueError("not an 8-bit P6 image")
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[position + 1:position + 1 + width * height * 3]
+
+
+class Screenshot:
+    def __init__(self, png_path):
+        ppm = subprocess.run(["pngtopnm", png_path], capture_output=True, check=True, timeout=60).stdout
+        self.width, self.height, self.pixels = read_ppm(ppm)
+
+    def at(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.pixels[offset:offset + 3])
+
+    def share_of(self, colour, painted, within=None):
+        """The share of the pixels inside the element's box (less a 2-pixel rim), and inside the
+        box `within` when given, that are in `colour`."""
+        box = painted["box"]
+        clip = within["box"] if within else {"left": 0, "top": 0, "width": self.width, "height": self.height}
+        left = int(max(box["left"], clip["left"])) + 2
+        top = int(max(box["top"], clip["top"])) + 2
+        right = int(min(box["left"] + box["width"], clip["left"] + clip["width"], self.width)) - 2
+        bottom = int(min(box["top"] + box["height"], clip["top"] + clip["height"], self.height)) - 2
+        points = [(x, y) for y in range(top, bottom) for x in range(left, right)]
+        return sum(1 for x, y in points if self.at(x, y) == colour) / max(len(points), 1)
+
+
+def opaque_colour(css):
+    """(r, g, b) of a computed colour that is fully opaque."""
+    match = re.fullmatch(r"rgb\((\d+), (\d+), (\d+)\)", css)
+    if match is None:
+        raise AssertionError(f"not an opaque colour: {css}")
+    return tuple(int(part) for part in match.groups())
+
+
+def missing_tools():
+    return [tool for tool in ("xvfb-run", "pngtopnm") if shutil.which(tool) is None]
+
+
 class KeyfoldWindowUnderXvfb(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -77,18 +130,16 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         environment = dict(os.environ, HOME=cls.home.name, XDG_DATA_HOME=cls.data_home,
                            XDG_STATE_HOME=os.path.join(cls.home.name, "state"), GSETTINGS_BACKEND="memory",
                            NO_AT_BRIDGE="1", LANG="en_GB.UTF-8")
+        cls.environment = environment
         cls.today = datetime.date.today()
         seed(environment, cls.today)
-        cls.backup_folder = os.path.join(cls.home.name, "Synced Backups")
-        os.mkdir(cls.backup_folder)
         cls.screenshot_path = os.path.join(ARTIFACTS, "keyfold-window.png")
-        cls.backup_screenshot_path = os.path.join(ARTIFACTS, "keyfold-window-backup.png")
-        for path in (cls.screenshot_path, cls.backup_screenshot_path):
-            if os.path.exists(path):
-                os.remove(path)
+        for name in ("keyfold-window.png", "keyfold-window-booking.png"):
+            if os.path.exists(os.path.join(ARTIFACTS, name)):
+                os.remove(os.path.join(ARTIFACTS, name))
         process = subprocess.run(
             ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", os.path.join(BUILD, "keyfold-window-probe"),
-             os.path.join(HERE, "window_probe.js"), cls.screenshot_path, cls.backup_folder],
+             os.path.join(HERE, "window_probe.js"), cls.screenshot_path],
             env=environment, capture_output=True, text=True, timeout=240)
         cls.code, cls.stderr = process.returncode, process.stderr
         lines = [line for line in process.stdout.splitlines() if line.startswith("{")]
@@ -131,14 +182,15 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertIn(str(self.today.year), croatian["month"])
         # User text is never translated.
         self.assertCountEqual(croatian["gridApartments"], english["gridApartments"])
-        self.assertEqual(croatian["arrivals"], ["Ana Kovačić"])
+        # The reservation saved through the booking dialog arrives after Ana.
+        self.assertEqual(croatian["arrivals"], ["Ana Kovačić", "Window Booking"])
 
     def test_the_screenshot_shows_what_the_page_painted(self):
         calendar_screen = self.phase("calendar")
         facts = self.phase("screenshot")
         self.assertTrue(os.path.isfile(self.screenshot_path))
         self.assertTrue(facts["settled"], "the window never stopped changing")
-        screen = Screenshot.from_png(self.screenshot_path)
+        screen = Screenshot(self.screenshot_path)
         viewport = calendar_screen["viewport"]
         self.assertEqual(viewport["pixelRatio"], 1)
         self.assertEqual((screen.width, screen.height), (viewport["width"], viewport["height"]))
@@ -153,23 +205,30 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertGreater(screen.share_of(opaque_colour(block["background"]), block, calendar_screen["calendarScroll"]), 0.5,
                            "stay block")
 
-    def test_the_backup_screen_shows_the_chosen_folder_and_its_last_backup(self):
-        backup = self.phase("backup")
-        archives = sorted(name for name in os.listdir(self.backup_folder) if re.fullmatch(r"Keyfold-auto-\d+\.zip", name))
-        self.assertEqual(len(archives), 1, os.listdir(self.backup_folder))
-        self.assertEqual(backup["heading"], "Backup & Restore")
-        self.assertEqual(backup["folder"], f"Folder: {self.backup_folder}")
-        self.assertIsNone(backup["error"])
-        # The time is in the webview's own format; only its words and the year are pinned.
-        self.assertRegex(backup["lastSuccess"], rf"^Last saved backup: .*{self.today.year}")
-        self.assertEqual(backup["settings"]["lastPath"], os.path.join(self.backup_folder, archives[0]))
-        self.assertEqual(backup["settings"]["error"], "")
-        self.assertEqual(backup["buttons"], ["Save ZIP backup", "Choose folder", "Back up now", "Turn off", "Select restore folder"])
-        facts = self.phase("screenshot-backup")
-        self.assertEqual(facts["path"], self.backup_screenshot_path)
-        self.assertTrue(facts["settled"], "the window never stopped changing")
-        screen = Screenshot.from_png(self.backup_screenshot_path)
-        self.assertGreater(screen.share_of(opaque_colour(backup["panel"]["background"]), backup["panel"]), 0.5, "backup panel")
+    def test_a_new_reservation_saved_through_the_booking_dialog(self):
+        opened = self.phase("booking-open")
+        self.assertEqual(opened["title"], "A new reservation")
+        arrival = datetime.date.fromisoformat(opened["arrival"])
+        departure = arrival + datetime.timedelta(days=3)
+        self.assertEqual(opened["fields"][:3], [arrival.isoformat(), departure.isoformat(), "Window Booking"])
+        self.assertEqual(opened["payment"], "€0.00 received · €0.00 outstanding")
+        shot = self.phase("booking-screenshot")
+        self.assertTrue(os.path.isfile(shot["path"]))
+        self.assertEqual(os.path.basename(shot["path"]), "keyfold-window-booking.png")
+        # The form fills the dialog up to its height limit (WebKit once collapsed it to its header).
+        self.assertGreater(opened["dialog"]["box"]["height"], 600)
+        # The dialog is painted white over the dimmed window.
+        self.assertGreater(Screenshot(shot["path"]).share_of(opaque_colour(opened["dialog"]["background"]), opened["dialog"]), 0.5)
+
+        saved = self.phase("booking-save")
+        self.assertEqual(saved["toast"], "Reservation saved")
+        self.assertIn("Window Booking", [block["guest"] for block in saved["stayBlocks"]])
+        loaded, = bridge(self.environment, [{"cmd": "load_data", "args": {}}])
+        stored = [b for b in loaded["bookings"] if b["guest"] == "Window Booking"]
+        self.assertEqual(len(stored), 1)
+        self.assertEqual((stored[0]["arrival"], stored[0]["departure"]), (arrival.isoformat(), departure.isoformat()))
+        lavanda = next(a for a in loaded["apartments"] if a["name"] == "Kuća Lavanda")
+        self.assertEqual((stored[0]["apartmentId"], stored[0]["adults"], stored[0]["children"]), (lavanda["id"], 2, 0))
 
     def test_the_probe_ends_cleanly(self):
         self.assertEqual(self.code, 0, f"{self.page}\n{self.stderr}")
@@ -179,7 +238,12 @@ def main():
     if EMBEDDED != "interface":
         print("skipped: the program embeds the placeholder page; build the interface (ui/dist) first")
         return SKIPPED
-    return run_tests_needing(("xvfb-run", "pngtopnm"))
+    missing = missing_tools()
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed (scripts/install-deps installs them)")
+        return SKIPPED
+    program = unittest.main(verbosity=2, exit=False)
+    return 0 if program.result.wasSuccessful() else 1
 
 
 if __name__ == "__main__":

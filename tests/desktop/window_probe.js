@@ -1,13 +1,12 @@
 // Reads the Keyfold page as the window shows it. keyfold-window-probe runs this file as the body
 // of an async function in a script world of its own (the page's globals are out of reach, the
-// document is shared), with the arguments `phase` and `backupFolder`; the answer is JSON text.
+// document is shared), with the argument `phase`; the answer is JSON text.
 //
-//   "calendar"         waits until the loaded data is drawn, then reads the Calendar screen
-//   "about"            opens the About dialog, reads it and closes it again
-//   "croatian"         switches the language to Croatian and reads the screen again
-//   "backup-settings"  switches back to English and stores `backupFolder` as the automatic
-//                      backup's folder (the probe then reloads the page, which reads it)
-//   "backup"           opens Backup & Restore and reads it once the automatic backup has run
+//   "calendar"  waits until the loaded data is drawn, then reads the Calendar screen
+//   "about"     opens the About dialog, reads it and closes it again
+//   "booking-open"  opens a new reservation from a free day cell and types the guest's name
+//   "booking-save"  saves it and waits until the calendar shows the new stay
+//   "croatian"  switches the language to Croatian and reads the screen again
 
 const text_of = (element) => (element ? element.textContent.trim() : null);
 const texts = (selector) => Array.from(document.querySelectorAll(selector), (element) => element.textContent.trim());
@@ -83,6 +82,52 @@ if (phase === 'about') {
   return JSON.stringify(answer);
 }
 
+// A day of the shown month on which `apartment` is free for the three nights a new stay takes:
+// three days after today, or the month's first day when that lies in the next month.
+function free_day_cell(apartment) {
+  const today = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  const later = new Date(today.getFullYear(), today.getMonth(), today.getDate() + 3);
+  const day = later.getMonth() === today.getMonth() ? later : new Date(today.getFullYear(), today.getMonth(), 1);
+  const date = `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+  return { date, cell: document.querySelector(`.day-cell[aria-label="New reservation in ${apartment} on ${date}"]`) };
+}
+
+// Types into a field as the user does: the value, then the input event the page listens to.
+function type_into(field, text) {
+  field.value = text;
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+if (phase === 'booking-open') {
+  const { date, cell } = free_day_cell('Kuća Lavanda');
+  if (!cell) throw new Error(`no free day cell for ${date}`);
+  cell.click();
+  const dialog = await wait_for('the booking dialog', () => document.querySelector('dialog.modal[open]:has(form)'));
+  const guest = Array.from(dialog.querySelectorAll('label')).find((label) => label.firstChild.textContent === 'Guest name').querySelector('input');
+  type_into(guest, 'Window Booking');
+  await wait_for('the typed guest', () => guest.value === 'Window Booking');
+  await drawn();
+  return JSON.stringify({
+    title: text_of(dialog.querySelector('#modal-title')),
+    arrival: date,
+    fields: Array.from(dialog.querySelectorAll('input[type=date], input[type=text]'), (input) => input.value),
+    payment: text_of(dialog.querySelector('.payment-summary')),
+    dialog: painted(dialog),
+  });
+}
+
+if (phase === 'booking-save') {
+  const dialog = document.querySelector('dialog.modal[open]');
+  dialog.querySelector('button[type=submit]').click();
+  await wait_for('the saved reservation', () => !document.querySelector('dialog.modal') || document.querySelector('.form-error'));
+  const refusal = text_of(document.querySelector('.form-error'));
+  if (refusal) throw new Error(`the core refused the reservation: ${refusal}`);
+  await wait_for('the new stay in the calendar', () => texts('.calendar-grid .booking-block strong').includes('Window Booking'));
+  await drawn();
+  return JSON.stringify({ ...read_screen(), toast: text_of(document.querySelector('.toast')) });
+}
+
 if (phase === 'croatian') {
   const before = text_of(document.querySelector('.page-heading h1'));
   const language = document.querySelector('.topbar select[aria-label="Language"]');
@@ -91,36 +136,6 @@ if (phase === 'croatian') {
   await wait_for('the Croatian heading', () => text_of(document.querySelector('.page-heading h1')) !== before);
   await drawn();
   return JSON.stringify({ ...read_screen(), storedLanguage: localStorage.getItem('keyfold-language') });
-}
-
-if (phase === 'backup-settings') {
-  if (!backupFolder) throw new Error('the probe was given no automatic backup folder');
-  const language = document.querySelector('.topbar select[aria-label="Language"]');
-  language.value = 'en';
-  language.dispatchEvent(new Event('change', { bubbles: true }));
-  // As a chosen folder leaves it: no backup yet, so the next start backs up at once.
-  localStorage.setItem('keyfold.autoBackup', JSON.stringify({ folder: backupFolder, lastSuccess: 0, lastPath: '', error: '' }));
-  return JSON.stringify({ stored: localStorage.getItem('keyfold.autoBackup') });
-}
-
-if (phase === 'backup') {
-  await wait_for('the loaded data', () => document.querySelector('.stats-grid, .error-state'));
-  const item = Array.from(document.querySelectorAll('.nav-item')).find((button) => text_of(button) === 'Backup & Restore');
-  item.click();
-  const panel = await wait_for('the Backup & Restore screen', () => document.querySelector('.backup-panel'));
-  // The scheduler's first check found no success yet and backed up into the folder.
-  await wait_for('the last backup', () => panel.querySelector('.backup-last-success, .backup-error'));
-  await drawn();
-  return JSON.stringify({
-    heading: text_of(document.querySelector('.page-heading h1')),
-    folder: text_of(panel.querySelector('.backup-folder')),
-    lastSuccess: text_of(panel.querySelector('.backup-last-success')),
-    error: text_of(panel.querySelector('.backup-error')),
-    buttons: texts('.backup-panel button'),
-    settings: JSON.parse(localStorage.getItem('keyfold.autoBackup')),
-    panel: painted(panel),
-    text: panel.innerText,
-  });
 }
 
 throw new Error(`unknown phase ${phase}`);

@@ -4,13 +4,11 @@
 // WebKitGTK, keeps a screenshot of the window, prints what it read as one JSON line and closes
 // the window. Never installed; the production program has none of this.
 //
-//   keyfold-window-probe <probe script> <screenshot.png> [<automatic backup folder>]
+//   keyfold-window-probe <probe script> <screenshot.png>
 //
-// The probe script (window_probe.js) answers one phase at a time, given the phase's name and the
-// backup folder; the JSON line holds each phase's answer under its name, each screenshot's facts
-// under its step's name, and "failure" the message of the phase that failed. The "reload" step
-// loads the page afresh (the interface then reads its local storage again); "screenshot-backup"
-// keeps its picture beside the first, with "-backup" added to the name. Exit code: 0 when every phase answered, 1 when one failed, 101 when the
+// The probe script (window_probe.js) answers one phase at a time; the JSON line holds each
+// phase's answer under its name, each screenshot phase the picture's facts, and "failure" the message of
+// the phase that failed. Exit code: 0 when every phase answered, 1 when one failed, 101 when the
 // window could not start.
 
 #include <gtk/gtk.h>
@@ -39,10 +37,12 @@ namespace keyfold {
 namespace {
 
 constexpr const char* script_world = "keyfold-window-probe";
-// The page phases, in order; "screenshot", "reload" and "screenshot-backup" are the probe's own
-// steps between them.
-const std::vector<std::string> phases = {"calendar", "screenshot", "about",  "croatian",
-                                         "backup-settings", "reload", "backup", "screenshot-backup"};
+// The page phases, in order; those ending in "screenshot" are the probe's own steps between them.
+const std::vector<std::string> phases = {"calendar", "screenshot", "about", "booking-open", "booking-screenshot", "booking-save",
+                                         "croatian"};
+constexpr std::string_view screenshot_suffix = "screenshot";
+
+bool is_screenshot(const std::string& phase) { return phase.ends_with(screenshot_suffix); }
 constexpr guint time_limit_seconds = 150;
 constexpr guint screenshot_interval_ms = 250;
 constexpr int screenshot_attempts = 40;
@@ -72,11 +72,8 @@ bool same_pixels(GdkPixbuf* a, GdkPixbuf* b) {
 class WindowProbe final : public ShellHost {
  public:
   WindowProbe(const AppContext& app, EnvironmentLookup environment, std::string script,
-              std::filesystem::path screenshot_path, std::string backup_folder)
-      : desktop_(app, std::move(environment)),
-        script_(std::move(script)),
-        screenshot_path_(std::move(screenshot_path)),
-        backup_folder_(std::move(backup_folder)) {}
+              std::filesystem::path screenshot_path)
+      : desktop_(app, std::move(environment)), script_(std::move(script)), screenshot_path_(std::move(screenshot_path)) {}
 
   bool failed() const { return failed_; }
 
@@ -112,14 +109,9 @@ class WindowProbe final : public ShellHost {
 
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<WindowProbe*>(data);
-    if (event != WEBKIT_LOAD_FINISHED) return;
-    if (!self->started_) {
-      self->started_ = true;
-      self->run_phase(0);
-    } else if (self->reloading_) {
-      self->reloading_ = false;
-      self->run_phase(self->phase_ + 1);
-    }
+    if (event != WEBKIT_LOAD_FINISHED || self->started_) return;
+    self->started_ = true;
+    self->run_phase(0);
   }
 
   static gboolean on_time_limit(gpointer data) {
@@ -132,12 +124,7 @@ class WindowProbe final : public ShellHost {
     if (finished_) return;
     phase_ = index;
     if (index == phases.size()) return finish();
-    if (phases[index] == "reload") {
-      reloading_ = true;
-      webkit_web_view_reload(view_);
-      return;
-    }
-    if (phases[index].starts_with("screenshot")) {
+    if (is_screenshot(phases[index])) {
       screenshot_attempt_ = 0;
       last_shot_ = PixbufRef();
       g_timeout_add(screenshot_interval_ms, on_screenshot_tick, this);
@@ -146,7 +133,6 @@ class WindowProbe final : public ShellHost {
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&arguments, "{sv}", "phase", g_variant_new_string(phases[index].c_str()));
-    g_variant_builder_add(&arguments, "{sv}", "backupFolder", g_variant_new_string(backup_folder_.c_str()));
     webkit_web_view_call_async_javascript_function(view_, script_.c_str(), static_cast<gssize>(script_.size()),
                                                    g_variant_builder_end(&arguments), script_world,
                                                    "keyfold-window-probe.js", nullptr, on_phase_answered, this);
@@ -184,24 +170,27 @@ class WindowProbe final : public ShellHost {
     return G_SOURCE_REMOVE;
   }
 
+  // "screenshot" is kept under the given path; "<name>-screenshot" beside it as keyfold-window-<name>.png.
+  std::filesystem::path screenshot_path(const std::string& phase) const {
+    if (phase == screenshot_suffix) return screenshot_path_;
+    const std::string name = phase.substr(0, phase.size() - screenshot_suffix.size() - 1);
+    return screenshot_path_.parent_path() / ("keyfold-window-" + name + ".png");
+  }
+
   void save_screenshot(bool settled) {
-    const std::string& step = phases[phase_];
+    const std::string& phase = phases[phase_];
+    const std::filesystem::path path = screenshot_path(phase);
     GdkPixbuf* shot = last_shot_.pixbuf;
-    if (shot == nullptr) return fail_with(step + ": the window's pixels could not be read");
-    std::filesystem::path path = screenshot_path_;
-    if (step != "screenshot") {
-      path.replace_filename(screenshot_path_.stem().native() + step.substr(std::string_view("screenshot").size()) +
-                            screenshot_path_.extension().native());
-    }
+    if (shot == nullptr) return fail_with(phase + ": the window's pixels could not be read");
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
     GError* error = nullptr;
     if (!gdk_pixbuf_save(shot, path.c_str(), "png", &error, nullptr)) {
-      fail_with(step + ": " + (error != nullptr ? error->message : "not saved"));
+      fail_with(phase + ": " + (error != nullptr ? error->message : "not saved"));
       if (error != nullptr) g_error_free(error);
       return;
     }
-    report_[step] = Json{{"path", path.native()},
+    report_[phase] = Json{{"path", path.native()},
                                  {"width", gdk_pixbuf_get_width(shot)},
                                  {"height", gdk_pixbuf_get_height(shot)},
                                  {"settled", settled}};
@@ -226,12 +215,10 @@ class WindowProbe final : public ShellHost {
   DesktopHost desktop_;
   std::string script_;
   std::filesystem::path screenshot_path_;
-  std::string backup_folder_;
   std::function<void()> close_window_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool started_ = false;
-  bool reloading_ = false;
   bool finished_ = false;
   bool failed_ = false;
   std::size_t phase_ = 0;
@@ -251,8 +238,8 @@ std::optional<std::string> read_text_file(const char* path) {
 
 int main(int argc, char** argv) {
   using namespace keyfold;
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: keyfold-window-probe <probe script> <screenshot.png> [<automatic backup folder>]\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: keyfold-window-probe <probe script> <screenshot.png>\n");
     return 2;
   }
   std::optional<std::string> script = read_text_file(argv[1]);
@@ -267,7 +254,7 @@ int main(int argc, char** argv) {
     return 101;
   }
   // Lives until the process ends, as the program's own host does.
-  auto* probe = new WindowProbe(start->app, start->environment, std::move(script).value(), argv[2], argc == 4 ? argv[3] : "");
+  auto* probe = new WindowProbe(start->app, start->environment, std::move(script).value(), argv[2]);
   const int code = start->run_shell(start->app.shell, *probe);
   std::fflush(stdout);
   ::_exit(code != 0 ? code : probe->failed() ? 1 : 0);

@@ -7,6 +7,7 @@ import { BackupScreen } from '../backup/BackupScreen';
 import { DocumentSettingsScreen } from '../documents/DocumentSettingsScreen';
 import { data_api, error_message } from '../data_api';
 import { pick, set_language, translate, use_language, type Language } from '../i18n/language';
+import { PricingScreen } from '../pricing/PricingScreen';
 import type { Apartment, Booking, LoadedData } from '../records';
 import { AboutDialog } from './AboutDialog';
 import { ApartmentsScreen } from './ApartmentsScreen';
@@ -186,6 +187,7 @@ export function AppShell() {
         {screen === 'Apartments' && <ApartmentsScreen data={data} onEdit={open_apartment} onAdd={open_new_apartment} />}
         {screen === 'Backup & Restore' && <BackupScreen onRestore={load} autoBackup={autoBackup} />}
         {screen === 'Documents' && <DocumentSettingsScreen />}
+        {screen === 'Pricing' && <PricingScreen apartments={data.apartments} />}
         <footer class="page-footer">
           <span>
             <Lock aria-hidden="true" />
