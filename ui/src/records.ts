@@ -48,3 +48,42 @@ export function default_guest_counts(apartment: Apartment): { adults: number; ch
     children: apartment.defaultChildren ?? 0,
   };
 }
+
+/** A pricing period that repeats every year; `endDay` before `startDay` runs over the year end. */
+export interface Period {
+  id: number | null;
+  name: string;
+  startDay: string; // "MM-DD"
+  endDay: string; // "MM-DD", inclusive
+}
+
+/** The nightly price of one apartment in one period. */
+export interface Rate {
+  apartmentId: number;
+  periodId: number;
+  cents: number;
+}
+
+export interface Night {
+  date: string;
+  period: string;
+  cents: number;
+}
+
+/** The price of one stay; the two advance fields are null once the advance was set by hand. */
+export interface Quote {
+  advancePercentBps: number | null;
+  depositCents: number | null;
+  apartmentId: number;
+  arrival: string;
+  departure: string;
+  totalCents: number;
+  nights: Night[];
+}
+
+/** The whole price list; its keys are snake_case, unlike every other record. */
+export interface PricingData {
+  advance_percent_bps: number;
+  periods: Period[];
+  rates: Rate[];
+}
