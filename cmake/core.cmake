@@ -16,3 +16,7 @@ target_link_libraries(keyfold_core PUBLIC
   PkgConfig::BROTLI
   Threads::Threads
   ${CMAKE_DL_LIBS})
+
+# Unicode case mapping (the assistant's guest filter) comes from ICU's common library.
+pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
+target_link_libraries(keyfold_core PUBLIC PkgConfig::ICU_UC)

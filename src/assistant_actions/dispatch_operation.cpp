@@ -1,11 +1,38 @@
 #include "assistant_actions/dispatch_operation.h"
 
+#include <array>
 #include <string>
 
-namespace keyfold {
+#include "assistant_actions/apply_mutation.h"
+#include "assistant_actions/list_bookings.h"
+#include "assistant_actions/operation_ledger.h"
+#include "assistant_actions/request_keys.h"
 
-// The operation ledger's actions are not built yet; until they are, every name that reaches
-// this level is answered as unknown.
-Result<Json> dispatch_operation(Connection&, Json) { return fail(std::string(unsupported_action_message)); }
+namespace keyfold {
+namespace {
+
+using ActionBody = Result<Json> (*)(Connection&, const Json&);
+
+struct Action {
+  std::string_view name;
+  ActionBody body;
+};
+
+// The actions of this level that run outside the operation ledger.
+constexpr std::array<Action, 2> unledgered_actions = {{
+    {"list_bookings", list_bookings_action},
+    {"operation_status", operation_status_action},
+}};
+
+}  // namespace
+
+Result<Json> dispatch_operation(Connection& connection, Json request) {
+  KF_ASSIGN(const std::string action, require_text(request, "action"));
+  for (const Action& entry : unledgered_actions) {
+    if (entry.name == action) return entry.body(connection, request);
+  }
+  if (find_mutation(action) != nullptr) return run_once(connection, request, apply_mutation);
+  return fail(std::string(unsupported_action_message));
+}
 
 }  // namespace keyfold

@@ -12,7 +12,8 @@ inline constexpr std::string_view unsupported_action_message =
     "Unsupported action. Run describe for available actions.";
 
 // The second level of the assistant's dispatch: every request whose action the first level
-// does not answer itself, including names that no action bears.
+// does not answer itself. Routes the read actions to their bodies and the request-identified
+// changes through the operation ledger; any other name, compared exactly, is unsupported.
 Result<Json> dispatch_operation(Connection& connection, Json request);
 
 }  // namespace keyfold

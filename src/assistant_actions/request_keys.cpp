@@ -8,6 +8,17 @@ const Json* find_key(const Json& value, std::string_view key) {
   return found == value.end() ? nullptr : &*found;
 }
 
+const Json& key_or_null(const Json& value, std::string_view key) {
+  static const Json null_value = nullptr;
+  const Json* found = find_key(value, key);
+  return found != nullptr ? *found : null_value;
+}
+
+bool key_is_true(const Json& value, std::string_view key) {
+  const Json& found = key_or_null(value, key);
+  return found.is_boolean() && found.get<bool>();
+}
+
 std::optional<std::int64_t> read_integer_key(const Json& value, std::string_view key) {
   const Json* found = find_key(value, key);
   if (found == nullptr) return std::nullopt;

@@ -18,6 +18,12 @@ namespace keyfold {
 // The value under `key`, or null when `value` is no object or lacks the key.
 const Json* find_key(const Json& value, std::string_view key);
 
+// The value under `key`, or null when it is missing: how a missing `expected` or record counts.
+const Json& key_or_null(const Json& value, std::string_view key);
+
+// Whether the key holds the JSON value true; the text "true", 1, null and an absent key do not.
+bool key_is_true(const Json& value, std::string_view key);
+
 std::optional<std::int64_t> read_integer_key(const Json& value, std::string_view key);
 std::optional<std::string> read_text_key(const Json& value, std::string_view key);
 

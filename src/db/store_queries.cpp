@@ -65,4 +65,12 @@ Result<bool> bookings_exceed_capacity(Connection& db, std::int64_t apartment_id,
   return query.column_flag(0);
 }
 
+Result<bool> invoice_exists(Connection& db, std::int64_t booking_id) {
+  KF_ASSIGN(Statement query,
+            db.prepare("SELECT EXISTS(SELECT 1 FROM issued_documents WHERE booking_id=? AND kind='invoice')"));
+  KF_TRY(query.bind_i64(1, booking_id));
+  KF_TRY(query.step_row());
+  return query.column_flag(0);
+}
+
 }  // namespace keyfold

@@ -35,23 +35,16 @@ Result<ReplyValue> pricing_quote_command(const CommandCall& call) {
 
 Result<ReplyValue> pricing_delete_command(const CommandCall& call) {
   const std::int64_t id = call.arguments().integer("id");
-  KF_TRY(with_database(call.database(), [id](Connection& connection) -> Status {
-    // The period's rates go with it (ON DELETE CASCADE); an id that names no period is no error.
-    KF_ASSIGN(Statement statement, connection.prepare("DELETE FROM pricing_periods WHERE id=?"));
-    KF_TRY(statement.bind_i64(1, id));
-    return statement.execute();
-  }));
+  // The period's rates go with it; an id that names no period is no error here.
+  KF_TRY(with_database(call.database(), [id](Connection& connection) { return delete_pricing_period(connection, id); }));
   return reply_null();
 }
 
 Result<ReplyValue> advance_save_command(const CommandCall& call) {
   const std::int64_t percent_bps = call.arguments().integer("percentBps");
   if (percent_bps < 0 || percent_bps > 10000) return fail(std::string(advance_out_of_range_message));
-  KF_TRY(with_database(call.database(), [percent_bps](Connection& connection) -> Status {
-    KF_ASSIGN(Statement statement, connection.prepare("UPDATE pricing_settings SET advance_percent_bps=? WHERE id=1"));
-    KF_TRY(statement.bind_i64(1, percent_bps));
-    return statement.execute();
-  }));
+  KF_TRY(with_database(call.database(),
+                       [percent_bps](Connection& connection) { return store_advance_bps(connection, percent_bps); }));
   return reply_null();
 }
 

@@ -135,4 +135,17 @@ Result<std::int64_t> store_pricing_period(Connection& db, const Period& period,
   return period_id;
 }
 
+Result<bool> delete_pricing_period(Connection& db, std::int64_t id) {
+  KF_ASSIGN(Statement statement, db.prepare("DELETE FROM pricing_periods WHERE id=?"));
+  KF_TRY(statement.bind_i64(1, id));
+  KF_TRY(statement.execute());
+  return db.changes() > 0;
+}
+
+Status store_advance_bps(Connection& db, std::int64_t percent_bps) {
+  KF_ASSIGN(Statement statement, db.prepare("UPDATE pricing_settings SET advance_percent_bps=? WHERE id=1"));
+  KF_TRY(statement.bind_i64(1, percent_bps));
+  return statement.execute();
+}
+
 }  // namespace keyfold

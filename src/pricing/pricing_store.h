@@ -34,4 +34,12 @@ Result<PricingData> load_pricing(Connection& db);
 Result<std::int64_t> store_pricing_period(Connection& db, const Period& period,
                                           const std::vector<Rate>& rates);
 
+// Deletes a period; its rates go with it (ON DELETE CASCADE) and saved quotes keep their prices.
+// Whether a period was removed.
+Result<bool> delete_pricing_period(Connection& db, std::int64_t id);
+
+// Sets the stored advance percentage in basis points; the callers check the range, each with its
+// own message.
+Status store_advance_bps(Connection& db, std::int64_t percent_bps);
+
 }  // namespace keyfold

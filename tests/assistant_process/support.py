@@ -6,10 +6,16 @@ import shutil
 import sqlite3
 import stat
 import subprocess
+import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("KEYFOLD_BINARY", "")
+# keyfold-bridge, the window's dispatcher without a window, is built beside keyfold.
+BRIDGE_BINARY = os.path.join(os.path.dirname(BINARY), "keyfold-bridge")
+
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from bridge_process import BridgeProcess, headless_environment  # noqa: E402
 REQUEST_LIMIT = 16 * 1024 * 1024
 DOCUMENT_LIMIT = 1024 * 1024
 
@@ -168,6 +174,22 @@ class AssistantDatabase:
 
     def file_bytes(self):
         return read_bytes(self.path)
+
+    def window(self):
+        """keyfold-bridge on the same database file, as the window would use it."""
+        return WindowBridge(self.ws.home)
+
+
+class WindowBridge(BridgeProcess):
+    """The window's dispatcher over the data folder in `home`; `call` answers the envelope."""
+
+    def __init__(self, home):
+        super().__init__(BRIDGE_BINARY, headless_environment(
+            HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share")))
+
+    def call(self, cmd, args=None):
+        self.send({"cmd": cmd, "args": args or {}})
+        return self.receive()
 
 
 # A price list: a whole-year period for apartments 1 and 2 at 10000 cents a night; apartment 3

@@ -1,0 +1,55 @@
+#include "assistant_actions/list_bookings.h"
+
+#include <optional>
+#include <string>
+
+#include "assistant_actions/request_keys.h"
+#include "common/unicode_case.h"
+#include "db/load_all.h"
+#include "records/booking.h"
+
+namespace keyfold {
+namespace {
+
+// The filters as they count: a key of the wrong type is none.
+struct BookingFilter {
+  bool include_cancelled = false;
+  std::optional<std::int64_t> apartment_id;
+  std::optional<std::string> lowered_guest;
+  std::optional<std::string> arrival_from;
+  std::optional<std::string> arrival_before;
+
+  // Dates compare as texts, byte by byte; a bound need not be a date.
+  bool keeps(const Booking& booking) const {
+    if (booking.cancelled && !include_cancelled) return false;
+    if (apartment_id && booking.apartment_id != *apartment_id) return false;
+    if (lowered_guest && to_lower_case(booking.guest).find(*lowered_guest) == std::string::npos) return false;
+    if (arrival_from && booking.arrival < *arrival_from) return false;
+    if (arrival_before && !(booking.arrival < *arrival_before)) return false;
+    return true;
+  }
+};
+
+BookingFilter read_booking_filter(const Json& request) {
+  BookingFilter filter;
+  filter.include_cancelled = key_is_true(request, "includeCancelled");
+  filter.apartment_id = read_integer_key(request, "apartmentId");
+  if (const auto guest = read_text_key(request, "guest")) filter.lowered_guest = to_lower_case(*guest);
+  filter.arrival_from = read_text_key(request, "arrivalFrom");
+  filter.arrival_before = read_text_key(request, "arrivalBefore");
+  return filter;
+}
+
+}  // namespace
+
+Result<Json> list_bookings_action(Connection& connection, const Json& request) {
+  const BookingFilter filter = read_booking_filter(request);
+  KF_ASSIGN(const LoadedData data, load_all(connection, ""));
+  Json listed = Json::array();
+  for (const Booking& booking : data.bookings) {
+    if (filter.keeps(booking)) listed.push_back(booking_to_value(booking));
+  }
+  return listed;
+}
+
+}  // namespace keyfold
