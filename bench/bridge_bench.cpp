@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/json.h"
-#include "lib/bridge_message.h"
-#include "lib/command_table.h"
-#include "lib/invoke_handler.h"
+#include "lib/bridge/bridge_message.h"
+#include "lib/bridge/command_table.h"
+#include "lib/bridge/invoke_handler.h"
 
 namespace {
 

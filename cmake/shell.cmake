@@ -8,7 +8,7 @@
 pkg_check_modules(KEYFOLD_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
 
 add_executable(keyfold-embed-assets "${PROJECT_SOURCE_DIR}/tools/embed_assets.cpp")
-target_link_libraries(keyfold-embed-assets PRIVATE keyfold_core)
+target_link_libraries(keyfold-embed-assets PRIVATE keyfold_common PkgConfig::BROTLI)
 
 # Embeds `asset_dir` into `output` (a .cpp that registers its table when the program starts).
 function(keyfold_embed_assets asset_dir output)
@@ -24,7 +24,7 @@ endfunction()
 if(EXISTS "${PROJECT_SOURCE_DIR}/ui/dist/index.html")
   set(KEYFOLD_ASSET_DIR "${PROJECT_SOURCE_DIR}/ui/dist")
 else()
-  set(KEYFOLD_ASSET_DIR "${PROJECT_SOURCE_DIR}/src/lib/placeholder_page")
+  set(KEYFOLD_ASSET_DIR "${PROJECT_SOURCE_DIR}/src/lib/host/placeholder_page")
 endif()
 message(STATUS "Keyfold web assets: ${KEYFOLD_ASSET_DIR}")
 keyfold_embed_assets("${KEYFOLD_ASSET_DIR}" "${CMAKE_BINARY_DIR}/generated/app_assets.cpp")
@@ -37,7 +37,9 @@ set_target_properties(keyfold-shell PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
-target_include_directories(keyfold-shell PRIVATE "${PROJECT_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
+# Headers only: the shell sees the host interfaces it implements, and links no part of the core.
+target_include_directories(keyfold-shell PRIVATE "${KEYFOLD_INCLUDE_ROOTS}/common" "${KEYFOLD_INCLUDE_ROOTS}/lib"
+                                                "${CMAKE_BINARY_DIR}/generated")
 target_link_libraries(keyfold-shell PRIVATE PkgConfig::KEYFOLD_GTK)
 # The shell links no part of the core: a core symbol it used would only fail when loaded.
 target_link_options(keyfold-shell PRIVATE "LINKER:--no-undefined")

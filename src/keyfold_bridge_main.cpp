@@ -31,14 +31,14 @@
 #include "common/facility_texts.h"
 #include "common/folders.h"
 #include "common/json.h"
-#include "lib/command_call.h"
-#include "lib/command_reply.h"
-#include "lib/command_table.h"
-#include "lib/invoke_handler.h"
-#include "lib/launcher.h"
-#include "lib/scripted_dialogs.h"
-#include "lib/setup_app.h"
-#include "lib/task_runner.h"
+#include "lib/bridge/command_call.h"
+#include "lib/bridge/command_reply.h"
+#include "lib/bridge/command_table.h"
+#include "lib/bridge/invoke_handler.h"
+#include "lib/host/launcher.h"
+#include "lib/host/scripted_dialogs.h"
+#include "lib/host/setup_app.h"
+#include "lib/bridge/task_runner.h"
 
 namespace keyfold {
 namespace {

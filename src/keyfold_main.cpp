@@ -1,3 +1,3 @@
-#include "lib/program_entry.h"
+#include "program_entry.h"
 
 int main(int argc, char** argv) { return keyfold::program_entry(argc, argv); }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assistant/assistant_mode.h"
-#include "assistant_document/standard_streams.h"
+#include "common/standard_streams.h"
 
 namespace keyfold {
 

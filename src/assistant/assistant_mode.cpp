@@ -7,7 +7,7 @@
 
 #include "assistant/dispatch_request.h"
 #include "assistant_actions/request_keys.h"
-#include "assistant_document/standard_streams.h"
+#include "common/standard_streams.h"
 #include "backup/upgrade_schema.h"
 #include "common/text.h"
 #include "db/open_database.h"

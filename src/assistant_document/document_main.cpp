@@ -1,7 +1,7 @@
 #include "assistant_document/document_main.h"
 
 #include "assistant_document/document_mode.h"
-#include "assistant_document/standard_streams.h"
+#include "common/standard_streams.h"
 
 namespace keyfold {
 

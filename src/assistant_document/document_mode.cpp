@@ -4,7 +4,7 @@
 
 #include "assistant_document/executable_path.h"
 #include "assistant_document/pdf_runtime.h"
-#include "assistant_document/standard_streams.h"
+#include "common/standard_streams.h"
 #include "common/json.h"
 #include "common/text.h"
 

@@ -20,15 +20,15 @@
 #include <utility>
 
 #include "common/json.h"
-#include "lib/app_context.h"
-#include "lib/bridge_message.h"
-#include "lib/command_reply.h"
-#include "lib/configuration_thread.h"
-#include "lib/embedded_assets.h"
-#include "lib/launcher.h"
-#include "lib/setup_app.h"
-#include "lib/shell_loader.h"
-#include "lib/task_runner.h"
+#include "lib/host/app_context.h"
+#include "lib/bridge/bridge_message.h"
+#include "lib/bridge/command_reply.h"
+#include "lib/host/configuration_thread.h"
+#include "lib/host/embedded_assets.h"
+#include "lib/host/launcher.h"
+#include "lib/host/setup_app.h"
+#include "lib/host/shell_loader.h"
+#include "lib/bridge/task_runner.h"
 
 namespace keyfold {
 namespace {

@@ -28,10 +28,10 @@
 
 #include "common/folders.h"
 #include "common/json.h"
-#include "lib/app_context.h"
-#include "lib/desktop_host.h"
-#include "lib/desktop_start.h"
-#include "lib/shell_interface.h"
+#include "lib/host/app_context.h"
+#include "lib/host/desktop_host.h"
+#include "lib/host/desktop_start.h"
+#include "lib/host/shell_interface.h"
 
 namespace keyfold {
 namespace {

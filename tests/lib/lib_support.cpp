@@ -6,8 +6,8 @@
 #include <future>
 #include <stdexcept>
 
-#include "lib/invoke_handler.h"
-#include "lib/setup_app.h"
+#include "lib/bridge/invoke_handler.h"
+#include "lib/host/setup_app.h"
 #include "support/database_dump.h"
 
 namespace keyfold::testing {

@@ -11,11 +11,11 @@
 
 #include "common/json.h"
 #include "common/sqlite.h"
-#include "lib/command_call.h"
-#include "lib/database_state.h"
-#include "lib/launcher.h"
-#include "lib/scripted_dialogs.h"
-#include "lib/task_runner.h"
+#include "lib/bridge/command_call.h"
+#include "lib/host/database_state.h"
+#include "lib/host/launcher.h"
+#include "lib/host/scripted_dialogs.h"
+#include "lib/bridge/task_runner.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold::testing {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/shell_interface.h"
+#include "lib/host/shell_interface.h"
 
 namespace keyfold::shell {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/launcher.h"
+#include "lib/host/launcher.h"
 
 namespace keyfold {
 

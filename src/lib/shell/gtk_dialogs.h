@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/dialogs.h"
+#include "lib/host/dialogs.h"
 
 namespace keyfold::shell {
 

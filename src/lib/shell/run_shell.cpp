@@ -15,7 +15,7 @@
 #include "lib/shell/gio_launcher.h"
 #include "lib/shell/gtk_dialogs.h"
 #include "lib/shell/main_thread.h"
-#include "lib/shell_interface.h"
+#include "lib/host/shell_interface.h"
 
 namespace keyfold::shell {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "common/facility_texts.h"
-#include "lib/email_draft.h"
+#include "lib/commands/email_draft.h"
 #include "support/files.h"
 #include "support/fixed_clock.h"
 #include "support/scratch_folder.h"

@@ -1,0 +1,58 @@
+#include "common/standard_streams.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/facility_texts.h"
+#include "common/json.h"
+
+namespace keyfold {
+
+void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
+
+Result<std::string> read_up_to(int fd, std::size_t max_bytes) {
+  std::string bytes;
+  constexpr std::size_t chunk = 64 * 1024;
+  while (bytes.size() < max_bytes) {
+    const std::size_t old_size = bytes.size();
+    const std::size_t wanted = std::min(chunk, max_bytes - old_size);
+    bytes.resize(old_size + wanted);
+    const ssize_t got = ::read(fd, bytes.data() + old_size, wanted);
+    if (got < 0) {
+      bytes.resize(old_size);
+      if (errno == EINTR) continue;
+      return fail(facility_texts::os_error(errno));
+    }
+    bytes.resize(old_size + static_cast<std::size_t>(got));
+    if (got == 0) break;
+  }
+  return bytes;
+}
+
+void write_line_to_standard_output(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line.push_back('\n');
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string error_line(std::string_view message) {
+  std::string line = "{\"error\":";
+  append_json_string(line, message);
+  line += ",\"ok\":false}";
+  return line;
+}
+
+}  // namespace keyfold

@@ -1,0 +1,90 @@
+#include "lib/bridge/invoke_handler.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "common/facility_texts.h"
+#include "lib/bridge/command_table.h"
+#include "lib/bridge/task_runner.h"
+
+namespace keyfold {
+namespace {
+
+const Json& empty_object() {
+  static const Json object = Json::object();
+  return object;
+}
+
+std::string run_row(const CommandContext& context, const CommandDefinition& row, const Json& arguments) {
+  if (row.takes_state && !context.database) {
+    return encode_failure(facility_texts::command_state_not_registered(row.name, "database"));
+  }
+  const Json& object = arguments.is_object() ? arguments : empty_object();
+  CommandArguments read;
+  for (const ArgumentSpec& spec : row.arguments) {
+    auto found = object.find(std::string(spec.key));
+    if (found == object.end()) {
+      return encode_failure(facility_texts::command_argument_missing(row.name, spec.key));
+    }
+    Result<ArgumentValue> value = read_argument(spec.kind, *found);
+    if (!value) return encode_failure(facility_texts::command_argument_invalid(row.name, spec.key, value.error()));
+    read.add(spec.key, std::move(value).value());
+  }
+  Result<ReplyValue> result = [&] {
+    CommandCall call(row.name, context, std::move(read));
+    return row.body(call);
+  }();
+  // The body has returned, so any lock it took is released before the reply is encoded.
+  if (!result) return encode_failure(result.error());
+  return encode_success(result.value());
+}
+
+std::string run_row_guarded(const CommandContext& context, const CommandDefinition& row, const Json& arguments) {
+  // A failure that escapes a body (out of memory, a broken invariant) ends only this command;
+  // it never crosses into the host's event loop. A lock held meanwhile is poisoned by then.
+  try {
+    return run_row(context, row, arguments);
+  } catch (const std::exception& error) {
+    return encode_failure(facility_texts::command_stopped(row.name, error.what()));
+  } catch (...) {
+    return encode_failure(facility_texts::command_stopped(row.name, "unknown failure"));
+  }
+}
+
+}  // namespace
+
+std::string run_command(const CommandContext& context, std::string_view name, const Json& arguments) {
+  const CommandDefinition* row = find_command(name);
+  if (row == nullptr) return encode_failure(facility_texts::command_not_found(name));
+  return run_row_guarded(context, *row, arguments);
+}
+
+bool invoke_handler(const CommandContext& context, std::string_view name, Json arguments, ReplyCallback reply) {
+  const CommandDefinition* row = find_command(name);
+  if (row == nullptr) return false;
+  invoke_definition(context, *row, std::move(arguments), std::move(reply));
+  return true;
+}
+
+void invoke_definition(const CommandContext& context, const CommandDefinition& row, Json arguments,
+                       ReplyCallback reply) {
+  // Without a task runner (a host that has none) a task command runs on the calling thread.
+  if (row.runs == CommandRuns::main_thread || context.tasks == nullptr) {
+    reply(run_row_guarded(context, row, arguments));
+    return;
+  }
+  // The task owns the whole request; nobody awaits it, its reply is its only trace.
+  auto shared_reply = std::make_shared<ReplyCallback>(std::move(reply));
+  const Status started = context.tasks->start([context, row, arguments = std::move(arguments), shared_reply]() {
+    std::string envelope = run_row_guarded(context, row, arguments);
+    try {
+      (*shared_reply)(std::move(envelope));
+    } catch (...) {
+      // The host could not take the reply (it is shutting down): nobody is left to tell.
+    }
+  });
+  if (!started) (*shared_reply)(encode_failure(facility_texts::command_task_not_started(row.name, started.error())));
+}
+
+}  // namespace keyfold

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/json.h"
+#include "lib/bridge/command_call.h"
+
+namespace keyfold {
+
+// Receives one reply envelope, exactly once per handled request. For a task command it is
+// called on the task's thread: the host moves it to its main thread where it needs to.
+using ReplyCallback = std::function<void(std::string envelope)>;
+
+// The command bridge's one handler. Matches `name` byte for byte against the command table;
+// an unknown name is not handled (false) and not answered: the host rejects it with
+// command_not_found_message. A known command is always answered: a main-thread command before
+// this returns, a task command later from its worker thread. The arguments are one JSON object
+// (anything else counts as an object without keys); keys a command does not read are ignored,
+// and a key "database" never reaches a body.
+bool invoke_handler(const CommandContext& context, std::string_view name, Json arguments, ReplyCallback reply);
+
+struct CommandDefinition;
+
+// invoke_handler for one given row (tests dispatch rows of their own through it).
+void invoke_definition(const CommandContext& context, const CommandDefinition& row, Json arguments,
+                       ReplyCallback reply);
+
+// Runs one known command to its reply envelope on the calling thread: state check, arguments
+// in order, body. Exceptions never leave it.
+std::string run_command(const CommandContext& context, std::string_view name, const Json& arguments);
+
+}  // namespace keyfold

@@ -1,0 +1,30 @@
+#include "lib/commands/pdf_export.h"
+
+#include <string>
+
+#include "common/file_io.h"
+#include "lib/commands/pdf_header.h"
+
+namespace keyfold {
+
+Result<bool> export_pdf(Dialogs& dialogs, std::span<const std::uint8_t> bytes, std::string_view filename) {
+  if (!has_pdf_header(bytes)) return fail(std::string(invalid_pdf_message));
+
+  SaveDialogRequest request;
+  request.proposed_name = std::string(filename);
+  request.filter = FileFilter{"PDF", "pdf"};
+  const std::optional<std::filesystem::path> chosen = dialogs.choose_save_path(request);
+  if (!chosen) return false;
+
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  KF_TRY(replace_file_contents(*chosen, content));
+  return true;
+}
+
+Result<ReplyValue> export_pdf_command(const CommandCall& call) {
+  const CommandArguments& arguments = call.arguments();
+  KF_ASSIGN(const bool saved, export_pdf(call.dialogs(), arguments.bytes("bytes"), arguments.text("filename")));
+  return reply_bool(saved);
+}
+
+}  // namespace keyfold

@@ -1,0 +1,379 @@
+#include "lib/commands/backup_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <regex>
+#include <set>
+
+#include "backup/build_backup_zip.h"
+#include "backup/upgrade_schema.h"
+#include "common/facility_texts.h"
+#include "lib/commands/backup_auto_save.h"
+#include "lib/host/database_state.h"
+#include "lib/bridge/invoke_handler.h"
+#include "lib/lib_support.h"
+#include "support/backup_fixtures.h"
+#include "support/file_size_limit.h"
+#include "support/fixed_clock.h"
+#include "support/scratch_folder.h"
+
+namespace keyfold {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::error_of;
+using testing::FixedClock;
+using testing::ScratchFolder;
+using testing::TestHost;
+using testing::value_of;
+
+const std::regex kSafetyName("before-restore-[0-9]{19}\\.zip");
+const std::regex kAutoName("Keyfold-auto-[0-9]{19}\\.zip");
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A desktop with its database file in <scratch>/data, holding the sample data, and a backup of
+// other data extracted into <scratch>/backup.
+class BackupCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(scratch_ / "data");
+    database_file_ = scratch_ / "data" / "keyfold.sqlite";
+    Connection live = testing::open_live_database(database_file_);
+    testing::seed_sample_data(live);
+    state_ = DatabaseState::connected(database_file_, std::move(live));
+
+    Connection other = testing::open_live_database(scratch_ / "other.sqlite");
+    ASSERT_TRUE(upgrade_schema(other).ok());
+    testing::run_sql(other, "INSERT INTO apartments VALUES(5,'From the backup',3,0,'terracotta',0);"
+                            "INSERT INTO apartment_defaults VALUES(5,2,0);");
+    backup_archive_ = *build_backup_zip(other);
+    backup_dump_ = testing::dump_backup_tables(other);
+    testing::extract_with_python(backup_archive_, scratch_ / "backup");
+  }
+
+  std::string live_dump() {
+    Connection reader = std::move(Connection::open(database_file_.string(), SQLITE_OPEN_READONLY)).value();
+    return testing::dump_backup_tables(reader);
+  }
+  std::string export_now() {
+    auto bytes = export_backup_bytes(*state_);
+    EXPECT_TRUE(bytes.ok()) << bytes.error();
+    return bytes.ok() ? *bytes : std::string();
+  }
+  // True when the state's lock can be taken within a second from another thread.
+  bool lock_is_free() {
+    auto taken = std::async(std::launch::async, [this] { return lock_database(*state_).ok(); });
+    return taken.wait_for(std::chrono::seconds(1)) == std::future_status::ready && taken.get();
+  }
+
+  ScratchFolder scratch_;
+  fs::path database_file_;
+  std::shared_ptr<DatabaseState> state_;
+  std::string backup_archive_;
+  std::string backup_dump_;
+};
+
+TEST_F(BackupCommandsTest, ExportSavesTheArchiveWhereTheUserChose) {
+  TestHost host(state_);
+  const fs::path chosen = scratch_ / "chosen.zip";
+  testing::put_file(chosen, std::string(1 << 20, 'x'));  // an existing, longer file is replaced whole
+  host.dialogs().queue_answer(chosen);
+  EXPECT_EQ(value_of(host.call("backup_export")), chosen.string());
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(chosen), export_now()));
+
+  const auto shown = host.dialogs().shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].kind, ShownDialog::Kind::save);
+  EXPECT_EQ(shown[0].title, "");
+  EXPECT_EQ(shown[0].proposed_name, "Keyfold-backup.zip");
+  ASSERT_EQ(shown[0].filters.size(), 1u);
+  EXPECT_EQ(shown[0].filters[0].name, "ZIP");
+  EXPECT_EQ(shown[0].filters[0].extension, "zip");
+
+  // Two exports of unchanged data are equal; the reply shows a path that is not UTF-8 as
+  // display text while the file takes the raw name.
+  const fs::path odd = scratch_ / std::string("caf\xe9.zip");
+  host.dialogs().queue_answer(odd);
+  EXPECT_EQ(value_of(host.call("backup_export")), (scratch_ / "caf\xEF\xBF\xBD.zip").string());
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(odd), testing::file_bytes(chosen)));
+}
+
+TEST_F(BackupCommandsTest, CancellingTheExportAnswersNullWithoutTheLock) {
+  TestHost host(state_);
+  const auto before = names_in(scratch_.path());
+  {
+    // The test holds the lock: a command that took it would never answer.
+    Result<DatabaseLock> held = lock_database(*state_);
+    ASSERT_TRUE(held.ok());
+    host.dialogs().queue_answer(DialogCancel{});
+    EXPECT_TRUE(value_of(host.call("backup_export")).is_null());
+  }
+  EXPECT_EQ(names_in(scratch_.path()), before);
+}
+
+TEST_F(BackupCommandsTest, TheLockIsFreeWhileTheSaveDialogIsOpen) {
+  TestHost host(state_);
+  host.dialogs().queue_answer(DialogHold{});
+  std::promise<std::string> replied;
+  auto reply = replied.get_future();
+  ASSERT_TRUE(invoke_handler(host.context(), "backup_export", Json::object(),
+                             [&](std::string envelope) { replied.set_value(std::move(envelope)); }));
+  host.dialogs().wait_until_held(1);
+  EXPECT_TRUE(lock_is_free());
+  host.dialogs().queue_answer(scratch_ / "late.zip");
+  EXPECT_EQ(reply.get(), R"({"ok":true,"value":")" + (scratch_ / "late.zip").string() + "\"}");
+}
+
+TEST_F(BackupCommandsTest, ExportFailuresAnswerTheirMessages) {
+  {
+    TestHost host(state_);
+    host.dialogs().queue_answer(scratch_ / "no-such-folder" / "b.zip");
+    EXPECT_EQ(error_of(host.call("backup_export")), facility_texts::os_error(ENOENT));
+    host.dialogs().queue_answer(scratch_.path());
+    EXPECT_EQ(error_of(host.call("backup_export")), facility_texts::os_error(EISDIR));
+  }
+  // While the database is unavailable the dialog still opens; the lock's text comes after it.
+  auto unavailable = DatabaseState::failed(database_file_, "Could not open local data: disk I/O error Your existing files have been preserved.");
+  TestHost host(unavailable);
+  host.dialogs().queue_answer(scratch_ / "c.zip");
+  EXPECT_EQ(error_of(host.call("backup_export")),
+            "Could not open local data: disk I/O error Your existing files have been preserved.");
+  EXPECT_EQ(host.dialogs().shown().size(), 1u);
+  EXPECT_FALSE(fs::exists(scratch_ / "c.zip"));
+}
+
+TEST_F(BackupCommandsTest, RestoreAsksThenWritesASafetyArchiveAndReplacesTheData) {
+  const std::string before_restore = export_now();
+  TestHost host(state_);
+  host.dialogs().queue_answer(scratch_ / "backup");
+  host.dialogs().queue_answer(true);
+  const Json reply = value_of(host.call("backup_restore"));
+  ASSERT_TRUE(reply.is_string());
+  const fs::path safety = reply.get<std::string>();
+  EXPECT_EQ(safety.parent_path(), scratch_ / "data");
+  EXPECT_TRUE(std::regex_match(safety.filename().string(), kSafetyName)) << safety;
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(safety), before_restore));
+  EXPECT_EQ(live_dump(), backup_dump_);
+
+  const auto shown = host.dialogs().shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].kind, ShownDialog::Kind::folder);
+  EXPECT_EQ(shown[0].title, "");
+  EXPECT_EQ(shown[1].kind, ShownDialog::Kind::message);
+  EXPECT_EQ(shown[1].title, "Keyfold");
+  EXPECT_EQ(shown[1].message,
+            "Replace ALL current data with this backup? A safety ZIP will be saved first. / Zamijeniti SVE podatke "
+            "ovom kopijom? Najprije će se spremiti sigurnosni ZIP.");
+  EXPECT_EQ(restore_confirmation_text.size(), 156u);
+
+  // The shared connection serves the restored data at once, and a second restore leaves a
+  // second safety archive beside the first.
+  EXPECT_TRUE(testing::same_bytes(export_now(), backup_archive_));
+  host.dialogs().queue_answer(scratch_ / "backup");
+  host.dialogs().queue_answer(true);
+  const fs::path second = value_of(host.call("backup_restore")).get<std::string>();
+  EXPECT_NE(second, safety);
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(second), backup_archive_));
+  EXPECT_EQ(names_in(scratch_ / "data"), (std::set<std::string>{"keyfold.sqlite", safety.filename().string(),
+                                                                   second.filename().string()}));
+}
+
+TEST_F(BackupCommandsTest, CancelledOrRefusedRestoresWriteNothing) {
+  const std::string data_before = live_dump();
+  const auto files_before = names_in(scratch_ / "data");
+  TestHost host(state_);
+
+  host.dialogs().queue_answer(DialogCancel{});
+  EXPECT_TRUE(value_of(host.call("backup_restore")).is_null());
+
+  host.dialogs().queue_answer(scratch_ / "backup");
+  host.dialogs().queue_answer(false);
+  EXPECT_TRUE(value_of(host.call("backup_restore")).is_null());
+  host.dialogs().queue_answer(scratch_ / "backup");
+  host.dialogs().queue_answer(DialogCancel{});  // the box closed without an answer
+  EXPECT_TRUE(value_of(host.call("backup_restore")).is_null());
+
+  // A folder that fails the dry run is refused before any question.
+  testing::replace_backup_file(scratch_ / "backup", "apartments.csv", "id,name\n");
+  const std::size_t shown_before = host.dialogs().shown().size();
+  host.dialogs().queue_answer(scratch_ / "backup");
+  EXPECT_EQ(error_of(host.call("backup_restore")), "Invalid columns in apartments.csv");
+  const auto shown = host.dialogs().shown();
+  ASSERT_EQ(shown.size(), shown_before + 1);
+  EXPECT_EQ(shown.back().kind, ShownDialog::Kind::folder);
+
+  EXPECT_EQ(live_dump(), data_before);
+  EXPECT_EQ(names_in(scratch_ / "data"), files_before);
+}
+
+TEST_F(BackupCommandsTest, AFolderChangedWhileTheQuestionIsOpenIsValidatedAgain) {
+  const std::string data_before = live_dump();
+  const auto files_before = names_in(scratch_ / "data");
+  TestHost host(state_);
+  host.dialogs().queue_answer(scratch_ / "backup");
+  host.dialogs().queue_answer(DialogHold{});
+  std::promise<std::string> replied;
+  auto reply = replied.get_future();
+  ASSERT_TRUE(invoke_handler(host.context(), "backup_restore", Json::object(),
+                             [&](std::string envelope) { replied.set_value(std::move(envelope)); }));
+  host.dialogs().wait_until_held(1);
+  // The lock is free while the question is open; meanwhile the folder is damaged.
+  EXPECT_TRUE(lock_is_free());
+  testing::put_file(scratch_ / "backup" / "bookings.csv", "changed");
+  host.dialogs().queue_answer(true);
+  EXPECT_EQ(reply.get(), R"({"ok":false,"error":"Backup file is missing, changed or damaged: bookings.csv"})");
+  EXPECT_EQ(live_dump(), data_before);
+  EXPECT_EQ(names_in(scratch_ / "data"), files_before);
+}
+
+TEST_F(BackupCommandsTest, RestoreWhileTheDatabaseIsUnavailableStopsAtTheDryRun) {
+  auto unavailable = DatabaseState::failed(database_file_, "Could not open local data: x Your existing files have been preserved.");
+  TestHost host(unavailable);
+  host.dialogs().queue_answer(scratch_ / "backup");
+  host.dialogs().queue_answer(true);
+  EXPECT_EQ(error_of(host.call("backup_restore")), "Could not open local data: x Your existing files have been preserved.");
+  ASSERT_EQ(host.dialogs().shown().size(), 1u);
+  EXPECT_EQ(host.dialogs().shown()[0].kind, ShownDialog::Kind::folder);
+}
+
+TEST_F(BackupCommandsTest, RestoreBodyFailuresBeforeTheCopyLeaveEverythingAsItWas) {
+  const std::string data_before = live_dump();
+  const auto files_before = names_in(scratch_ / "data");
+  // A clock standing before 1970.
+  const FixedClock before_epoch(fail("The system clock is set before 1970-01-01."));
+  auto restored = restore_backup_folder(*state_, scratch_ / "backup", before_epoch);
+  ASSERT_FALSE(restored.ok());
+  EXPECT_EQ(restored.error(), "The system clock is set before 1970-01-01.");
+  // A safety archive name that is taken: the existing file is never replaced.
+  const FixedClock fixed(std::uint64_t{1700000000000000000});
+  testing::put_file(scratch_ / "data" / "before-restore-1700000000000000000.zip", "mine");
+  const auto files_with_mine = names_in(scratch_ / "data");
+  restored = restore_backup_folder(*state_, scratch_ / "backup", fixed);
+  ASSERT_FALSE(restored.ok());
+  EXPECT_EQ(restored.error(), facility_texts::os_error(EEXIST));
+  EXPECT_EQ(testing::file_bytes(scratch_ / "data" / "before-restore-1700000000000000000.zip"), "mine");
+  EXPECT_EQ(names_in(scratch_ / "data"), files_with_mine);
+  EXPECT_EQ(live_dump(), data_before);
+
+  // A database path without a folder.
+  auto relative = DatabaseState::connected("keyfold.sqlite", testing::open_live_database(":memory:"));
+  restored = restore_backup_folder(*relative, scratch_ / "backup", fixed);
+  ASSERT_FALSE(restored.ok());
+  EXPECT_EQ(restored.error(), "Missing data folder");
+  EXPECT_EQ(names_in(scratch_ / "data").size(), files_before.size() + 1);  // only the test's own file
+}
+
+TEST_F(BackupCommandsTest, ACopyThatFailsMidwayLeavesTheLiveDataAndTheSafetyArchive) {
+  // A backup much larger than the live data: the safety archive fits under the file-size limit,
+  // the copy over the live file does not.
+  Connection big = testing::open_live_database(scratch_ / "big.sqlite");
+  testing::run_sql(big, "INSERT INTO apartments VALUES(1,'Big',2,0,'blue',0); INSERT INTO apartment_defaults VALUES(1,2,0);"
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                        "INSERT INTO assistant_operations SELECT 'op-'||i, hex(randomblob(400)), '{}' FROM n;");
+  testing::extract_with_python(*build_backup_zip(big), scratch_ / "big-backup");
+  const std::string live_before = testing::file_bytes(database_file_);
+  const std::string archive_before = export_now();
+
+  const std::string answer = testing::run_with_file_size_limit(1 << 20, [&] {
+    auto restored = restore_backup_folder(*state_, scratch_ / "big-backup", system_clock());
+    // The next command on the same connection sees the data as it was.
+    auto next = export_backup_bytes(*state_);
+    return (restored.ok() ? "restored" : restored.error()) + " | " +
+           (next.ok() ? (*next == archive_before ? "unchanged" : "changed") : next.error());
+  });
+  EXPECT_EQ(answer, "disk I/O error | unchanged");
+  EXPECT_TRUE(testing::same_bytes(export_now(), archive_before));
+  // Once the engine has rolled the interrupted copy back, the file holds its old bytes again.
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(database_file_), live_before));
+  std::vector<fs::path> safety;
+  for (const auto& entry : fs::directory_iterator(scratch_ / "data")) {
+    if (std::regex_match(entry.path().filename().string(), kSafetyName)) safety.push_back(entry.path());
+  }
+  ASSERT_EQ(safety.size(), 1u);
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(safety[0]), archive_before));
+  EXPECT_EQ(names_in(scratch_ / "data"), (std::set<std::string>{"keyfold.sqlite", safety[0].filename().string()}));
+}
+
+TEST_F(BackupCommandsTest, SelectingTheAutomaticFolderAnswersAnyFolderUnchecked) {
+  TestHost host;  // the command takes no state
+  host.dialogs().queue_answer(scratch_ / "not-even-there");
+  EXPECT_EQ(value_of(host.call("backup_select_auto_folder")), (scratch_ / "not-even-there").string());
+  host.dialogs().queue_answer(DialogCancel{});
+  EXPECT_TRUE(value_of(host.call("backup_select_auto_folder")).is_null());
+  const auto shown = host.dialogs().shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].kind, ShownDialog::Kind::folder);
+  EXPECT_EQ(shown[0].title, "");
+}
+
+TEST_F(BackupCommandsTest, AutomaticBackupsAreNewFilesThatNeverReplaceOthers) {
+  TestHost host(state_);
+  const fs::path folder = scratch_ / "auto";
+  fs::create_directory(folder);
+  const std::string first = value_of(host.call("backup_auto_save", {{"folder", folder.string()}}));
+  const std::string second = value_of(host.call("backup_auto_save", {{"folder", folder.string()}}));
+  EXPECT_NE(first, second);
+  for (const fs::path& path : {fs::path(first), fs::path(second)}) {
+    EXPECT_EQ(path.parent_path(), folder);
+    EXPECT_TRUE(std::regex_match(path.filename().string(), kAutoName)) << path;
+    EXPECT_TRUE(testing::same_bytes(testing::file_bytes(path), export_now()));
+  }
+  EXPECT_EQ(names_in(folder).size(), 2u);
+
+  // A link to a folder serves as the folder.
+  fs::create_directory_symlink(folder, scratch_ / "link");
+  EXPECT_TRUE(value_of(host.call("backup_auto_save", {{"folder", (scratch_ / "link").string()}})).is_string());
+  EXPECT_EQ(names_in(folder).size(), 3u);
+
+  // A file of the name about to be used is left alone.
+  const FixedClock fixed(std::uint64_t{1700000000000000000});
+  testing::put_file(folder / "Keyfold-auto-1700000000000000000.zip", "older");
+  const auto taken = backup_auto_save(*state_, folder.string(), fixed);
+  ASSERT_FALSE(taken.ok());
+  EXPECT_EQ(taken.error(), facility_texts::os_error(EEXIST));
+  EXPECT_EQ(testing::file_bytes(folder / "Keyfold-auto-1700000000000000000.zip"), "older");
+
+  const FixedClock before_epoch(fail("The system clock is set before 1970-01-01."));
+  const auto early = backup_auto_save(*state_, folder.string(), before_epoch);
+  ASSERT_FALSE(early.ok());
+  EXPECT_EQ(early.error(), "The system clock is set before 1970-01-01.");
+  EXPECT_EQ(names_in(folder).size(), 4u);
+}
+
+TEST_F(BackupCommandsTest, AnUnusableAutomaticFolderIsRefusedBeforeTheLock) {
+  testing::put_file(scratch_ / "a-file", "x");
+  fs::create_directory(scratch_ / "removed");
+  fs::remove(scratch_ / "removed");
+  auto unavailable = DatabaseState::failed(database_file_, "Could not open local data: x Your existing files have been preserved.");
+  for (const auto& state : {state_, unavailable}) {
+    TestHost host(state);
+    for (const std::string& folder : {(scratch_ / "a-file").string(), (scratch_ / "removed").string(), std::string()}) {
+      EXPECT_EQ(error_of(host.call("backup_auto_save", {{"folder", folder}})), "The automatic backup folder is unavailable.")
+          << folder;
+    }
+  }
+  TestHost host(unavailable);
+  EXPECT_EQ(error_of(host.call("backup_auto_save", {{"folder", scratch_.path().string()}})),
+            "Could not open local data: x Your existing files have been preserved.");
+}
+
+TEST_F(BackupCommandsTest, AFailedAutomaticWriteLeavesNoFileBehind) {
+  const fs::path folder = scratch_ / "auto";
+  fs::create_directory(folder);
+  const std::string answer = testing::run_with_file_size_limit(2000, [&] {
+    auto written = backup_auto_save(*state_, folder.string(), system_clock());
+    return written.ok() ? "written" : written.error();
+  });
+  EXPECT_EQ(answer, facility_texts::os_error(EFBIG));
+  EXPECT_TRUE(fs::is_empty(folder));
+}
+
+}  // namespace
+}  // namespace keyfold
