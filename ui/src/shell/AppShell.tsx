@@ -3,6 +3,7 @@ import { Check } from 'lucide-preact';
 import { local_today } from '../arithmetic/dates';
 import { useAutoBackupScheduler } from '../backup/use_auto_backup_scheduler';
 import { error_message } from '../data_api';
+import { DocumentSettingsScreen } from '../documents/DocumentSettingsScreen';
 import { useLanguage } from '../i18n/language';
 import type { Apartment, Booking } from '../records';
 import { ApartmentsScreen } from './ApartmentsScreen';
@@ -116,6 +117,7 @@ export function AppShell({ dialogs }: Props) {
               />
             )}
             {data && screen === 'Apartments' && <ApartmentsScreen data={data} onEdit={open_apartment} onAdd={open_new_apartment} />}
+            {data && screen === 'Documents' && <DocumentSettingsScreen />}
           </WorkspaceState>
         </div>
         {toast !== '' && (
