@@ -57,11 +57,14 @@ async function in_chromium(): Promise<number[]> {
   await build({ root, configFile: false, logLevel: 'silent', plugins: [preact(), noto_sans_font()], build: { outDir: out, emptyOutDir: true, modulePreload: { polyfill: false } } });
   const server = createServer((request, response) => {
     const path = request.url === '/' ? 'index.html' : (request.url ?? '').slice(1);
+    let body: Buffer;
     try {
-      response.writeHead(200, { 'Content-Type': extname(path) === '.js' ? 'text/javascript' : 'text/html' }).end(readFileSync(join(out, path)));
+      body = readFileSync(join(out, path));
     } catch {
       response.writeHead(404).end();
+      return;
     }
+    response.writeHead(200, { 'Content-Type': extname(path) === '.js' ? 'text/javascript' : 'text/html' }).end(body);
   });
   await new Promise<void>((ready) => server.listen(0, '127.0.0.1', ready));
   const port = (server.address() as { port: number }).port;
