@@ -49,12 +49,14 @@ export function default_guest_counts(apartment: Apartment): { adults: number; ch
   };
 }
 
-/** A pricing period that repeats every year; `endDay` before `startDay` runs over the year end. */
+// ---- seasonal pricing ----
+
+/** A pricing period that repeats every year; both days "MM-DD", inclusive. */
 export interface Period {
   id: number | null;
   name: string;
-  startDay: string; // "MM-DD"
-  endDay: string; // "MM-DD", inclusive
+  startDay: string;
+  endDay: string;
 }
 
 /** The nightly price of one apartment in one period. */
@@ -70,7 +72,7 @@ export interface Night {
   cents: number;
 }
 
-/** The price of one stay; the two advance fields are null once the advance was set by hand. */
+/** The price of a stay; its compact JSON text is a reservation's saved quote. */
 export interface Quote {
   advancePercentBps: number | null;
   depositCents: number | null;
@@ -81,7 +83,7 @@ export interface Quote {
   nights: Night[];
 }
 
-/** The whole price list; its keys are snake_case, unlike every other record. */
+/** The whole price list (snake_case keys, as the core sends it). */
 export interface PricingData {
   advance_percent_bps: number;
   periods: Period[];

@@ -5,6 +5,7 @@ import { useAutoBackupScheduler } from '../backup/use_auto_backup_scheduler';
 import { error_message } from '../data_api';
 import { DocumentSettingsScreen } from '../documents/DocumentSettingsScreen';
 import { useLanguage } from '../i18n/language';
+import { PricingScreen } from '../pricing/PricingScreen';
 import type { Apartment, Booking } from '../records';
 import { ApartmentsScreen } from './ApartmentsScreen';
 import { CalendarScreen } from './CalendarScreen';
@@ -118,6 +119,7 @@ export function AppShell({ dialogs }: Props) {
             )}
             {data && screen === 'Apartments' && <ApartmentsScreen data={data} onEdit={open_apartment} onAdd={open_new_apartment} />}
             {data && screen === 'Documents' && <DocumentSettingsScreen />}
+            {data && screen === 'Pricing' && <PricingScreen apartments={data.apartments} />}
           </WorkspaceState>
         </div>
         {toast !== '' && (
