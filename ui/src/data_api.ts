@@ -8,13 +8,13 @@ export const OUTSIDE_DESKTOP_MESSAGE =
 export const data_api = {
   async load(): Promise<LoadedData> {
     if (!is_desktop_shell()) throw new Error(OUTSIDE_DESKTOP_MESSAGE);
-    return invoke<LoadedData>('load_data');
+    return invoke('load_data');
   },
-  saveApartment(apartment: Apartment): Promise<number> {
-    return invoke<number>('save_apartment', { apartment });
+  save_apartment(apartment: Apartment): Promise<number> {
+    return invoke('save_apartment', { apartment });
   },
-  saveBooking(booking: Booking): Promise<number> {
-    return invoke<number>('save_booking', { booking });
+  save_booking(booking: Booking): Promise<number> {
+    return invoke('save_booking', { booking });
   },
 };
 

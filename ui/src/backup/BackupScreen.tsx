@@ -3,8 +3,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { invoke } from '../bridge';
 import { error_message } from '../data_api';
-import { pick, use_language } from '../i18n/language';
-import type { AutoBackupHandle } from './AutoBackupScheduler';
+import { pick, useLanguage } from '../i18n/language';
+import type { AutoBackupHandle } from './use_auto_backup_scheduler';
 import { BACKUP_TEXTS, type BackupText } from './backup_texts';
 
 export interface BackupScreenProps {
@@ -27,7 +27,7 @@ function status_text(status: NonNullable<Status>): string {
 }
 
 export function BackupScreen({ onRestore, autoBackup }: BackupScreenProps) {
-  use_language();
+  useLanguage();
   const [busy, setBusy] = useState(false);
   const [status, setStatus] = useState<Status>(null);
   // An export or restore may end after the user left the screen: its status is then not shown.
@@ -44,7 +44,7 @@ export function BackupScreen({ onRestore, autoBackup }: BackupScreenProps) {
     setStatus(null);
     let next: Status = null;
     try {
-      const path = await invoke<string | null>(kind === 'exported' ? 'backup_export' : 'backup_restore');
+      const path = await (kind === 'exported' ? invoke('backup_export') : invoke('backup_restore'));
       if (path !== null && path !== undefined) {
         if (kind === 'restored') await onRestore();
         next = { kind, path };

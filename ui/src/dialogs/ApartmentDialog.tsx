@@ -6,7 +6,7 @@ import { data_api } from '../data_api';
 import { translate } from '../i18n/language';
 import { default_guest_counts, type Apartment, type ApartmentColor } from '../records';
 import { with_capacity } from './apartment_form';
-import { use_dialog_save } from './use_dialog_save';
+import { useDialogSave } from './use_dialog_save';
 
 interface Props {
   apartment: Apartment;
@@ -26,9 +26,9 @@ export function ApartmentDialog({ apartment, onClose, onSaved }: Props) {
   const [edited, setEdited] = useState(apartment);
   const defaults = default_guest_counts(edited);
   const update = (fields: Partial<Apartment>) => setEdited((current) => ({ ...current, ...fields }));
-  const { busy, error, submit } = use_dialog_save(async () => {
+  const { busy, error, submit } = useDialogSave(async () => {
     // Sent as edited: the name untrimmed, the default counts absent, null or numbers.
-    await data_api.saveApartment(edited);
+    await data_api.save_apartment(edited);
     await onSaved();
   });
 

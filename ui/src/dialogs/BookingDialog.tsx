@@ -18,7 +18,7 @@ import {
   payment_line,
   with_booking_field,
 } from './booking_form';
-import { use_dialog_save } from './use_dialog_save';
+import { useDialogSave } from './use_dialog_save';
 
 interface Props {
   booking: Booking;
@@ -60,10 +60,10 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
     setEdited((current) => ({ ...current, pricingSnapshot: saved_quote_text(quote) }));
   };
 
-  const { busy, error, submit } = use_dialog_save(async () => {
+  const { busy, error, submit } = useDialogSave(async () => {
     const totalCents = parse_amount(totalText);
     const depositCents = parse_amount(depositText);
-    await data_api.saveBooking({ ...edited, totalCents, depositCents });
+    await data_api.save_booking({ ...edited, totalCents, depositCents });
     await onSaved();
   });
 

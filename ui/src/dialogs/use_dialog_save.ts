@@ -6,7 +6,7 @@ import { error_message } from '../data_api';
  * form by then): the error box is cleared and the dialog busy until the save and the owner's
  * after-save step have finished; any failure is shown in the box and everything typed stays.
  */
-export function use_dialog_save(save: () => Promise<void>) {
+export function useDialogSave(save: () => Promise<void>) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
   const submit = async (event: Event) => {

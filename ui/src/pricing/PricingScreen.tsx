@@ -2,7 +2,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { format_money } from '../arithmetic/money';
 import { FormError } from '../components/FormParts';
 import { failure_text } from '../data_api';
-import { pick, use_language } from '../i18n/language';
+import { pick, useLanguage } from '../i18n/language';
 import type { Apartment, Period, Rate } from '../records';
 import { bps_text, percent_bps } from './percent';
 import { find_rate, rate_texts_for, rates_from_texts } from './period_rates';
@@ -22,7 +22,7 @@ const DAY_PATTERN = '[0-9]{2}-[0-9]{2}';
  * Every change is one command followed by a reload; the core checks every value.
  */
 export function PricingScreen({ apartments }: Props) {
-  use_language();
+  useLanguage();
   const [periods, setPeriods] = useState<Period[]>([]);
   const [rates, setRates] = useState<Rate[]>([]);
   const [advanceText, setAdvanceText] = useState('30');

@@ -2,7 +2,7 @@ import { useState } from 'preact/hooks';
 import { format_money } from '../arithmetic/money';
 import { FormError } from '../components/FormParts';
 import { failure_text } from '../data_api';
-import { pick, use_language } from '../i18n/language';
+import { pick, useLanguage } from '../i18n/language';
 import type { Booking, Quote } from '../records';
 import { bps_text } from './percent';
 import { pricing_api } from './pricing_api';
@@ -17,7 +17,7 @@ interface Props {
 
 /** Prices the dialog's stay from the current price list and shows what its saved quote holds. */
 export function QuotePanel({ booking, onQuote }: Props) {
-  use_language();
+  useLanguage();
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const saved = read_saved_quote(booking.pricingSnapshot);

@@ -4,19 +4,19 @@ import type { Period, PricingData, Quote, Rate } from '../records';
 
 export const pricing_api = {
   load(): Promise<PricingData> {
-    return invoke<PricingData>('pricing_load');
+    return invoke('pricing_load');
   },
   saveAdvance(percentBps: number): Promise<unknown> {
     return invoke('advance_save', { percentBps });
   },
   /** Stores the period and replaces its whole set of rates with `rates`. */
   savePeriod(period: Period, rates: Rate[]): Promise<number> {
-    return invoke<number>('pricing_save', { period, rates });
+    return invoke('pricing_save', { period, rates });
   },
   deletePeriod(id: number): Promise<unknown> {
     return invoke('pricing_delete', { id });
   },
   quote(apartmentId: number, arrival: string, departure: string): Promise<Quote> {
-    return invoke<Quote>('pricing_quote', { apartmentId, arrival, departure });
+    return invoke('pricing_quote', { apartmentId, arrival, departure });
   },
 };
