@@ -19,12 +19,14 @@ import calendar
 import datetime
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from screenshot import Screenshot, opaque_colour  # noqa: E402
 
 SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -65,57 +67,6 @@ def seed(environment, today):
                           (first + datetime.timedelta(days=32)).replace(day=2))
     arriving = booking(lavanda, "Ana Kovačić", today, today + datetime.timedelta(days=3))
     bridge(environment, [{"cmd": "save_booking", "args": {"booking": b}} for b in (whole_month, arriving)])
-
-
-def read_ppm(data):
-    """Width, height and RGB bytes of a binary PPM (P6) with 8-bit samples."""
-    fields = []
-    position = 0
-    while len(fields) < 4:
-        while data[position:position + 1].isspace():
-            position += 1
-        if data[position:position + 1] == b"#":
-            position = data.index(b"\n", position) + 1
-            continue
-        end = position
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[position:end])
-        position = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise ValueError("not an 8-bit P6 image")
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[position + 1:position + 1 + width * height * 3]
-
-
-class Screenshot:
-    def __init__(self, png_path):
-        ppm = subprocess.run(["pngtopnm", png_path], capture_output=True, check=True, timeout=60).stdout
-        self.width, self.height, self.pixels = read_ppm(ppm)
-
-    def at(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.pixels[offset:offset + 3])
-
-    def share_of(self, colour, painted, within=None):
-        """The share of the pixels inside the element's box (less a 2-pixel rim), and inside the
-        box `within` when given, that are in `colour`."""
-        box = painted["box"]
-        clip = within["box"] if within else {"left": 0, "top": 0, "width": self.width, "height": self.height}
-        left = int(max(box["left"], clip["left"])) + 2
-        top = int(max(box["top"], clip["top"])) + 2
-        right = int(min(box["left"] + box["width"], clip["left"] + clip["width"], self.width)) - 2
-        bottom = int(min(box["top"] + box["height"], clip["top"] + clip["height"], self.height)) - 2
-        points = [(x, y) for y in range(top, bottom) for x in range(left, right)]
-        return sum(1 for x, y in points if self.at(x, y) == colour) / max(len(points), 1)
-
-
-def opaque_colour(css):
-    """(r, g, b) of a computed colour that is fully opaque."""
-    match = re.fullmatch(r"rgb\((\d+), (\d+), (\d+)\)", css)
-    if match is None:
-        raise AssertionError(f"not an opaque colour: {css}")
-    return tuple(int(part) for part in match.groups())
 
 
 def missing_tools():
@@ -190,7 +141,7 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         facts = self.phase("screenshot")
         self.assertTrue(os.path.isfile(self.screenshot_path))
         self.assertTrue(facts["settled"], "the window never stopped changing")
-        screen = Screenshot(self.screenshot_path)
+        screen = Screenshot.from_png(self.screenshot_path)
         viewport = calendar_screen["viewport"]
         self.assertEqual(viewport["pixelRatio"], 1)
         self.assertEqual((screen.width, screen.height), (viewport["width"], viewport["height"]))
@@ -218,7 +169,7 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         # The form fills the dialog up to its height limit (WebKit once collapsed it to its header).
         self.assertGreater(opened["dialog"]["box"]["height"], 600)
         # The dialog is painted white over the dimmed window.
-        self.assertGreater(Screenshot(shot["path"]).share_of(opaque_colour(opened["dialog"]["background"]), opened["dialog"]), 0.5)
+        self.assertGreater(Screenshot.from_png(shot["path"]).share_of(opaque_colour(opened["dialog"]["background"]), opened["dialog"]), 0.5)
 
         saved = self.phase("booking-save")
         self.assertEqual(saved["toast"], "Reservation saved")
