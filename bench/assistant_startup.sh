@@ -65,27 +65,5 @@ run list_apartments
 run quote
 
 # On a machine shared with other work the load changes between hyperfine's two series, so the
-# same pairs are timed once more interleaved: each round runs both programs back to back (in
-# alternating order) and the median of the per-round ratios is the figure to compare.
-python3 - "$program" "$db" "$work" <<'PY'
-import os, statistics, subprocess, sys, time
-program, db, work = sys.argv[1:]
-for action in ("describe", "list_apartments", "quote"):
-    commands = {
-        "keyfold": ([program, "--assistant", "--database", db], f"{work}/{action}.json"),
-        "sqlite3": (["sqlite3", "-json", db], f"{work}/{action}.sql"),
-    }
-    times = {"keyfold": [], "sqlite3": []}
-    for round_number in range(400):
-        order = ["keyfold", "sqlite3"] if round_number % 2 == 0 else ["sqlite3", "keyfold"]
-        for name in order:
-            argv, request = commands[name]
-            with open(request, "rb") as stdin:
-                started = time.perf_counter()
-                subprocess.run(argv, stdin=stdin, stdout=subprocess.DEVNULL, check=True)
-                times[name].append(time.perf_counter() - started)
-    ratios = [k / s for k, s in zip(times["keyfold"], times["sqlite3"])]
-    print(f"{action} (interleaved, 400 rounds): keyfold median {statistics.median(times['keyfold']) * 1000:.2f} ms, "
-          f"sqlite3 median {statistics.median(times['sqlite3']) * 1000:.2f} ms, "
-          f"median ratio {statistics.median(ratios):.2f} (goal <= 1.5)")
-PY
+# same pairs are timed once more interleaved.
+python3 "$root/bench/interleaved_rounds.py" "$program" "$db" "$work" 400 1.5 describe list_apartments quote

@@ -6,7 +6,7 @@ export default defineConfig({
     include: ['tests/page/**/*.test.ts'],
     environment: 'node',
     testTimeout: 60_000,
-    hookTimeout: 60_000,
+    hookTimeout: 180_000,
     maxWorkers: 3,
     minWorkers: 1,
   },

@@ -3,8 +3,9 @@
 #include "assistant_actions/find_booking_value.h"
 #include "assistant_actions/request_checks.h"
 #include "assistant_actions/request_keys.h"
-#include "common/facility_texts.h"
 #include "common/text.h"
+#include "db/default_guests.h"
+#include "db/request_ledger.h"
 #include "db/store_booking.h"
 #include "pricing/quote.h"
 #include "records/booking.h"
@@ -41,33 +42,8 @@ Status check_create_request(const Create& create) {
   return success();
 }
 
-Result<std::optional<RequestRecord>> query_request_record(Connection& connection, const std::string& request_id) {
-  KF_ASSIGN(Statement statement,
-            connection.prepare("SELECT fingerprint,booking_id FROM assistant_requests WHERE request_id=?"));
-  KF_TRY(statement.bind_text(1, request_id));
-  KF_ASSIGN(const bool has_row, statement.step());
-  if (!has_row) return std::optional<RequestRecord>();
-  RequestRecord record;
-  KF_ASSIGN(record.fingerprint, statement.column_text(0));
-  KF_ASSIGN(record.booking_id, statement.column_i64(1));
-  return std::optional<RequestRecord>(std::move(record));
-}
-
-Result<DefaultGuests> query_default_guests(Connection& connection, std::int64_t apartment_id) {
-  KF_ASSIGN(Statement statement,
-            connection.prepare("SELECT coalesce(d.adults,min(a.adults,2)),coalesce(d.children,0) FROM apartments a "
-                               "LEFT JOIN apartment_defaults d ON d.apartment_id=a.id WHERE a.id=?"));
-  KF_TRY(statement.bind_i64(1, apartment_id));
-  KF_ASSIGN(const bool has_row, statement.step());
-  if (!has_row) return fail(std::string(facility_texts::query_returned_no_rows));
-  DefaultGuests guests;
-  KF_ASSIGN(guests.adults, statement.column_i64(0));
-  KF_ASSIGN(guests.children, statement.column_i64(1));
-  return guests;
-}
-
 Result<Json> create_booking_once(Connection& connection, const Create& create, const std::string& fingerprint) {
-  KF_ASSIGN(const std::optional<RequestRecord> recorded, query_request_record(connection, create.request_id));
+  KF_ASSIGN(const std::optional<RequestRecord> recorded, find_request_record(connection, create.request_id));
   if (recorded) {
     if (recorded->fingerprint != fingerprint) return fail("requestId was already used with different details.");
     KF_ASSIGN(Json booking, find_booking_value(connection, recorded->booking_id));
@@ -99,11 +75,7 @@ Result<Json> create_booking_once(Connection& connection, const Create& create, c
   booking.pricing_snapshot = write_quote_json(quote);
   KF_ASSIGN(const std::int64_t booking_id, store_booking(connection, booking));
 
-  KF_ASSIGN(Statement record, connection.prepare("INSERT INTO assistant_requests VALUES(?1,?2,?3)"));
-  KF_TRY(record.bind_text(1, create.request_id));
-  KF_TRY(record.bind_text(2, fingerprint));
-  KF_TRY(record.bind_i64(3, booking_id));
-  KF_TRY(record.execute());
+  KF_TRY(record_request(connection, create.request_id, fingerprint, booking_id));
 
   KF_ASSIGN(Json stored, find_booking_value(connection, booking_id));
   return creation_answer(std::move(stored), true);

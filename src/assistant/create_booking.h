@@ -22,21 +22,6 @@ Result<Json> create_booking(Connection& connection, const Json& request);
 // e-mail rule.
 Status check_create_request(const Create& create);
 
-// The recorded fingerprint and reservation of a request identifier, if any.
-struct RequestRecord {
-  std::string fingerprint;
-  std::int64_t booking_id = 0;
-};
-Result<std::optional<RequestRecord>> query_request_record(Connection& connection, const std::string& request_id);
-
-struct DefaultGuests {
-  std::int64_t adults = 0;
-  std::int64_t children = 0;
-};
-// The apartment's default guest counts (stored ones, else the smaller of its capacity and 2
-// adults, and no children); an apartment that does not exist is a failure.
-Result<DefaultGuests> query_default_guests(Connection& connection, std::int64_t apartment_id);
-
 // The body of the transaction; runs only inside the one `create_booking` opened.
 Result<Json> create_booking_once(Connection& connection, const Create& create, const std::string& fingerprint);
 

@@ -20,8 +20,8 @@ Result<Json> describe_action(Connection&, const Json&) {
 }
 
 Result<Json> list_apartments_action(Connection& connection, const Json&) {
-  KF_ASSIGN(const LoadedData data, load_all(connection, ""));
-  return apartments_to_value(data.apartments);
+  KF_ASSIGN(const std::vector<Apartment> apartments, load_apartments(connection));
+  return apartments_to_value(apartments);
 }
 
 Result<Json> list_pricing_action(Connection& connection, const Json&) {

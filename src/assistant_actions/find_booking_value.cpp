@@ -6,11 +6,9 @@
 namespace keyfold {
 
 Result<Json> find_booking_value(Connection& connection, std::int64_t id) {
-  KF_ASSIGN(const LoadedData data, load_all(connection, ""));
-  for (const Booking& booking : data.bookings) {
-    if (booking.id == id) return booking_to_value(booking);
-  }
-  return fail("Reservation not found");
+  KF_ASSIGN(const std::optional<Booking> booking, load_booking(connection, id));
+  if (!booking) return fail("Reservation not found");
+  return booking_to_value(*booking);
 }
 
 }  // namespace keyfold

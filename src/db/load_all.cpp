@@ -1,30 +1,51 @@
 #include "db/load_all.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "db/row_mappers.h"
 
 namespace keyfold {
 
+namespace {
+
+constexpr std::string_view booking_columns =
+    "SELECT id,apartment_id,guest,email,phone,country,source,arrival,departure,"
+    "adults,children,total_cents,deposit_cents,deposit_paid,balance_paid,"
+    "currency,notes,cancelled,pricing_snapshot FROM bookings";
+
+}  // namespace
+
+Result<std::vector<Apartment>> load_apartments(Connection& db) {
+  KF_ASSIGN(Statement apartments,
+            db.prepare("SELECT a.id,a.name,a.adults,a.children,a.color,a.archived,"
+                       "coalesce(d.adults,min(a.adults,2)),coalesce(d.children,0) "
+                       "FROM apartments a LEFT JOIN apartment_defaults d ON d.apartment_id=a.id "
+                       "ORDER BY a.archived,a.name COLLATE NOCASE"));
+  return collect_rows(apartments, map_apartment_row);
+}
+
+Result<std::optional<Booking>> load_booking(Connection& db, std::int64_t id) {
+  KF_ASSIGN(Statement select, db.prepare(std::string(booking_columns) + " WHERE id=?1"));
+  KF_TRY(select.bind_all(id));
+  KF_ASSIGN(const bool has_row, select.step());
+  if (!has_row) return std::optional<Booking>();
+  std::optional<Booking> booking(std::in_place);
+  KF_TRY(read_booking_row(select, *booking));
+  select.reset();
+  return booking;
+}
+
 Result<LoadedData> load_all(Connection& db, std::string_view database_path) {
   LoadedData data;
-  {
-    KF_ASSIGN(Statement apartments,
-              db.prepare("SELECT a.id,a.name,a.adults,a.children,a.color,a.archived,"
-                         "coalesce(d.adults,min(a.adults,2)),coalesce(d.children,0) "
-                         "FROM apartments a LEFT JOIN apartment_defaults d ON d.apartment_id=a.id "
-                         "ORDER BY a.archived,a.name COLLATE NOCASE"));
-    KF_ASSIGN(data.apartments, collect_rows(apartments, map_apartment_row));
-  }
+  KF_ASSIGN(data.apartments, load_apartments(db));
   {
     // Sized up front: growing a vector of ten thousand reservations step by step costs more
     // than counting them.
     KF_ASSIGN(const std::int64_t count, db.query_single_i64("SELECT count(*) FROM bookings"));
     data.bookings.reserve(static_cast<std::size_t>(count));
-    KF_ASSIGN(Statement bookings,
-              db.prepare("SELECT id,apartment_id,guest,email,phone,country,source,arrival,departure,"
-                         "adults,children,total_cents,deposit_cents,deposit_paid,balance_paid,"
-                         "currency,notes,cancelled,pricing_snapshot FROM bookings ORDER BY arrival,id"));
+    KF_ASSIGN(Statement bookings, db.prepare(std::string(booking_columns) + " ORDER BY arrival,id"));
     while (true) {
       KF_ASSIGN(const bool has_row, bookings.step());
       if (!has_row) break;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json.h"
 #include "common/text.h"
 #include "support/database_dump.h"
 #include "support/store_fixture.h"
@@ -102,6 +103,39 @@ TEST(LoadAll, ListsEveryReservationByArrivalThenIdWithEveryField) {
   EXPECT_FALSE(b.cancelled);
   EXPECT_FALSE(b.pricing_snapshot.has_value());
   EXPECT_EQ(data->database_path, "");
+}
+
+// The targeted reads answer exactly what the whole load holds for the same rows.
+TEST(LoadAll, TargetedReadsAgreeWithTheWholeLoad) {
+  Connection db = testing::open_test_database();
+  const std::int64_t garden = add_apartment(db, "garden");
+  Apartment archived = make_apartment("Attic", 3, 1);
+  archived.archived = true;
+  add_apartment(db, archived);
+  add_apartment(db, "Bay");
+  Booking noted = make_booking(garden, "Noted", "2024-07-01", "2024-07-04");
+  noted.notes = std::string(" gate\0code ", 11);
+  noted.pricing_snapshot = std::nullopt;
+  add_booking(db, noted);
+  Booking cancelled = make_booking(garden, "Cancelled", "2024-07-01", "2024-07-02");
+  cancelled.cancelled = true;
+  add_booking(db, cancelled);
+  add_booking(db, make_booking(garden, "Later", "2024-06-01", "2024-06-03"));
+
+  auto data = load_all(db, "");
+  ASSERT_TRUE(data.ok()) << data.error();
+  auto apartments = load_apartments(db);
+  ASSERT_TRUE(apartments.ok()) << apartments.error();
+  EXPECT_EQ(write_json(apartments_to_value(*apartments)), write_json(apartments_to_value(data->apartments)));
+  for (const Booking& expected : data->bookings) {
+    auto one = load_booking(db, *expected.id);
+    ASSERT_TRUE(one.ok()) << one.error();
+    ASSERT_TRUE(one->has_value());
+    EXPECT_EQ(write_json(booking_to_value(**one)), write_json(booking_to_value(expected)));
+  }
+  auto missing = load_booking(db, 999);
+  ASSERT_TRUE(missing.ok()) << missing.error();
+  EXPECT_FALSE(missing->has_value());
 }
 
 TEST(LoadAll, FailsOnStoredValuesOfAnotherKindAndWritesNothing) {

@@ -3,76 +3,16 @@
 #include <utility>
 
 #include "common/json.h"
-#include "common/sqlite.h"
-#include "db/schema.h"
+#include "db/issued_documents_store.h"
 #include "lib/host/database_state.h"
 
 namespace keyfold {
 namespace {
 
-constexpr std::string_view insert_document_sql =
-    "INSERT OR IGNORE INTO issued_documents(booking_id,kind,snapshot) VALUES(?1,?2,?3)";
-constexpr std::string_view select_document_sql =
-    "SELECT id,snapshot,bytes FROM issued_documents WHERE booking_id=?1 AND kind=?2";
-constexpr std::string_view select_kind_sql = "SELECT kind FROM issued_documents WHERE id=?1";
-constexpr std::string_view archive_voucher_sql =
-    "INSERT INTO voucher_revisions(document_id,snapshot,bytes) SELECT id,snapshot,bytes FROM issued_documents "
-    "WHERE id=?1 AND bytes IS NOT NULL";
-constexpr std::string_view replace_voucher_sql = "UPDATE issued_documents SET snapshot=?1,bytes=?2 WHERE id=?3";
-constexpr std::string_view store_first_bytes_sql = "UPDATE issued_documents SET bytes=?1 WHERE id=?2 AND bytes IS NULL";
-constexpr std::string_view select_bytes_sql = "SELECT bytes FROM issued_documents WHERE id=?1";
-
 // A snapshot must be one JSON value of any kind; the text as received is what gets stored.
 Status check_snapshot_text(std::string_view snapshot) {
   KF_TRY(parse_json(snapshot));
   return success();
-}
-
-Status insert_first_version(Connection& db, std::int64_t booking_id, std::string_view kind,
-                            std::string_view snapshot) {
-  KF_ASSIGN(Statement insert, db.prepare(insert_document_sql));
-  KF_TRY(insert.bind_i64(1, booking_id));
-  KF_TRY(insert.bind_text(2, kind));
-  KF_TRY(insert.bind_text(3, snapshot));
-  return insert.execute();
-}
-
-Result<PreparedDocument> read_stored_version(Connection& db, std::int64_t booking_id, std::string_view kind) {
-  KF_ASSIGN(Statement select, db.prepare(select_document_sql));
-  KF_TRY(select.bind_i64(1, booking_id));
-  KF_TRY(select.bind_text(2, kind));
-  KF_TRY(select.step_row());
-  PreparedDocument document;
-  KF_ASSIGN(document.id, select.column_i64(0));
-  KF_ASSIGN(document.snapshot, select.column_text(1));
-  KF_ASSIGN(document.bytes, select.column_optional_blob(2));
-  select.reset();
-  return document;
-}
-
-Result<std::string> read_kind(Connection& db, std::int64_t id) {
-  KF_ASSIGN(Statement select, db.prepare(select_kind_sql));
-  KF_TRY(select.bind_i64(1, id));
-  KF_TRY(select.step_row());
-  KF_ASSIGN(std::string kind, select.column_text(0));
-  select.reset();
-  return kind;
-}
-
-Status archive_and_replace_voucher(Connection& db, std::int64_t id, std::string_view snapshot,
-                                   std::span<const std::uint8_t> bytes) {
-  KF_TRY(db.execute_batch(schema::create_voucher_revisions_table));
-  {
-    // Only a version that has a PDF is worth keeping; a first completion archives nothing.
-    KF_ASSIGN(Statement archive, db.prepare(archive_voucher_sql));
-    KF_TRY(archive.bind_i64(1, id));
-    KF_TRY(archive.execute());
-  }
-  KF_ASSIGN(Statement replace, db.prepare(replace_voucher_sql));
-  KF_TRY(replace.bind_text(1, snapshot));
-  KF_TRY(replace.bind_blob(2, bytes));
-  KF_TRY(replace.bind_i64(3, id));
-  return replace.execute();
 }
 
 }  // namespace
@@ -93,17 +33,7 @@ Result<PreparedDocument> prepare_document(DatabaseState& state, std::int64_t boo
   if (kind != "voucher" && kind != "invoice") return fail(std::string(invalid_document_kind_message));
   KF_TRY(check_snapshot_text(snapshot));
   KF_ASSIGN(DatabaseLock lock, lock_database(state));
-  Connection& db = lock.connection();
-  // Created outside the transaction, so a later failure does not undo it.
-  KF_TRY(db.execute_batch(schema::create_issued_documents_table));
-
-  // Insert-then-read in one write transaction: the assistant process cannot slip its own row
-  // in between, so both processes answer the same, first stored, version.
-  KF_ASSIGN(Transaction transaction, Transaction::begin_immediate(db));
-  KF_TRY(insert_first_version(db, booking_id, kind, snapshot));
-  KF_ASSIGN(PreparedDocument document, read_stored_version(db, booking_id, kind));
-  KF_TRY(transaction.commit());
-  return document;
+  return prepare_issued_document(lock.connection(), booking_id, kind, snapshot);
 }
 
 Result<std::vector<std::uint8_t>> complete_voucher(DatabaseState& state, std::int64_t id, std::string_view snapshot,
@@ -111,13 +41,7 @@ Result<std::vector<std::uint8_t>> complete_voucher(DatabaseState& state, std::in
   KF_ASSIGN(DatabaseLock lock, lock_database(state));
   if (!has_pdf_header(bytes)) return fail(std::string(invalid_pdf_message));
   KF_TRY(check_snapshot_text(snapshot));
-  Connection& db = lock.connection();
-
-  KF_ASSIGN(Transaction transaction, Transaction::begin_immediate(db));
-  KF_ASSIGN(const std::string kind, read_kind(db, id));
-  if (kind != "voucher") return fail(std::string(invoice_cannot_be_replaced_message));
-  KF_TRY(archive_and_replace_voucher(db, id, snapshot, bytes));
-  KF_TRY(transaction.commit());
+  KF_TRY(replace_voucher(lock.connection(), id, snapshot, bytes));
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
@@ -125,21 +49,7 @@ Result<std::vector<std::uint8_t>> complete_document(DatabaseState& state, std::i
                                                     std::span<const std::uint8_t> bytes) {
   if (!has_pdf_header(bytes)) return fail(std::string(invalid_pdf_message));
   KF_ASSIGN(DatabaseLock lock, lock_database(state));
-  Connection& db = lock.connection();
-  {
-    // No transaction: "bytes IS NULL" alone decides which process stores the PDF first; the
-    // other one reads back what is stored.
-    KF_ASSIGN(Statement store, db.prepare(store_first_bytes_sql));
-    KF_TRY(store.bind_blob(1, bytes));
-    KF_TRY(store.bind_i64(2, id));
-    KF_TRY(store.execute());
-  }
-  KF_ASSIGN(Statement select, db.prepare(select_bytes_sql));
-  KF_TRY(select.bind_i64(1, id));
-  KF_TRY(select.step_row());
-  KF_ASSIGN(std::vector<std::uint8_t> stored, select.column_blob(0));
-  select.reset();
-  return stored;
+  return store_first_document_pdf(lock.connection(), id, bytes);
 }
 
 Result<ReplyValue> document_prepare_command(const CommandCall& call) {

@@ -1,10 +1,7 @@
 #pragma once
 
-// Issued vouchers and invoices: at most one per reservation and kind, kept with the snapshot
-// they were rendered from and, once completed, their PDF. An invoice's PDF never changes once
-// stored; a voucher may be replaced, and every replaced version is archived first. The assistant
-// process writes the same rows through its own connection, so the read-then-write steps run in
-// one BEGIN IMMEDIATE transaction.
+// The bridge's commands for issued vouchers and invoices: the checks of what the page sends and
+// the lock, then the issued-documents store.
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "db/issued_documents_store.h"
 #include "lib/bridge/command_call.h"
 #include "lib/bridge/command_reply.h"
 #include "lib/commands/pdf_header.h"
@@ -23,14 +21,6 @@ namespace keyfold {
 class DatabaseState;
 
 inline constexpr std::string_view invalid_document_kind_message = "Invalid document kind";
-inline constexpr std::string_view invoice_cannot_be_replaced_message = "Issued invoices cannot be replaced.";
-
-// The stored version of one issued document.
-struct PreparedDocument {
-  std::int64_t id = 0;
-  std::string snapshot;                              // the snapshot's JSON text, as stored
-  std::optional<std::vector<std::uint8_t>> bytes;  // none until the document is completed
-};
 
 // {"bytes":[37,80,...] or null,"id":7,"snapshot":"{...}"}: compact, keys in byte order, the
 // snapshot as a JSON string.
