@@ -3,6 +3,7 @@
 #include <array>
 
 #include "assistant_actions/action_table.h"
+#include "assistant_actions/document_mutations.h"
 #include "assistant_actions/pricing_mutations.h"
 #include "assistant_actions/request_keys.h"
 #include "assistant_actions/reservation_mutations.h"
@@ -11,7 +12,7 @@ namespace keyfold {
 namespace {
 
 // The changes that run through the operation ledger, matched by exact name.
-constexpr std::array<NamedAction, 8> mutations = {{
+constexpr std::array<NamedAction, 10> mutations = {{
     {"update_reservation", update_reservation_action},
     {"cancel_reservation", cancel_reservation_action},
     {"reactivate_reservation", reactivate_reservation_action},
@@ -20,6 +21,8 @@ constexpr std::array<NamedAction, 8> mutations = {{
     {"save_pricing_period", save_pricing_period_action},
     {"delete_pricing_period", delete_pricing_period_action},
     {"set_advance_percentage", set_advance_percentage_action},
+    {"prepare_document", prepare_document_action},
+    {"complete_document", complete_document_action},
 }};
 
 }  // namespace

@@ -51,6 +51,12 @@ Result<std::string> require_text(const Json& value, std::string_view key) {
   return std::move(*text);
 }
 
+Result<std::string_view> require_text_view(const Json& value, std::string_view key) {
+  const Json* found = find_key(value, key);
+  if (found == nullptr || !found->is_string()) return fail(missing_key_message(key));
+  return std::string_view(found->get_ref<const std::string&>());
+}
+
 bool is_absolute_path_text(std::string_view text) { return text.starts_with('/'); }
 
 Result<std::filesystem::path> require_absolute_path(const Json& request, std::string_view key) {

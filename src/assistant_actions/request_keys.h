@@ -39,6 +39,9 @@ Result<std::int64_t> require_id(const Json& request);
 // The key's text, unchanged (the empty string counts as present), or "Missing {key}".
 Result<std::string> require_text(const Json& value, std::string_view key);
 
+// The same without a copy, for texts of megabytes; it lives as long as `value`.
+Result<std::string_view> require_text_view(const Json& value, std::string_view key);
+
 // Whether a path text is absolute: on this system, a path that starts with "/".
 bool is_absolute_path_text(std::string_view text);
 

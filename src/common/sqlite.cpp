@@ -158,6 +158,12 @@ Status Statement::bind_blob(int index, std::span<const std::uint8_t> value) {
   return check_bind(sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT));
 }
 
+Status Statement::bind_blob_unowned(int index, std::span<const std::uint8_t> value) {
+  reset_if_busy();
+  if (value.empty()) return check_bind(sqlite3_bind_zeroblob(stmt_, index, 0));
+  return check_bind(sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_STATIC));
+}
+
 Status Statement::bind_blob(int index, std::string_view bytes) {
   return bind_blob(index, std::span<const std::uint8_t>(
                               reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

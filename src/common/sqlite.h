@@ -87,6 +87,9 @@ class Statement {
   Status bind_text(int index, std::string_view value);
   Status bind_blob(int index, std::span<const std::uint8_t> value);
   Status bind_blob(int index, std::string_view bytes);
+  // Binds the bytes without copying them: they must stay alive and unchanged until the statement
+  // is reset, rebound or finalized. For large values bound for one step.
+  Status bind_blob_unowned(int index, std::span<const std::uint8_t> value);
   Status bind_null(int index);
   Status bind_optional_i64(int index, const std::optional<std::int64_t>& value);
   Status bind_optional_text(int index, const std::optional<std::string>& value);

@@ -13,7 +13,9 @@ constexpr std::string_view save_settings_sql =
     "INSERT INTO document_settings(id,value) VALUES(1,?1) ON CONFLICT(id) DO UPDATE SET value=excluded.value";
 constexpr std::string_view empty_settings = "{}";
 
-std::optional<std::string> read_stored_settings(Connection& db) {
+}  // namespace
+
+std::optional<std::string> find_document_settings(Connection& db) {
   Result<Statement> statement = db.prepare(read_settings_sql);
   if (!statement) return std::nullopt;
   Result<bool> row = statement->step();
@@ -24,11 +26,9 @@ std::optional<std::string> read_stored_settings(Connection& db) {
   return std::move(value).value();
 }
 
-}  // namespace
-
 Result<std::string> read_document_settings(Connection& db) {
   KF_TRY(db.execute_batch(schema::create_document_settings_table));
-  return read_stored_settings(db).value_or(std::string(empty_settings));
+  return find_document_settings(db).value_or(std::string(empty_settings));
 }
 
 Status save_document_settings(Connection& db, std::string_view value) {

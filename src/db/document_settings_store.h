@@ -2,6 +2,7 @@
 
 // The document settings: one JSON text, stored exactly as the interface last sent it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace keyfold {
 // Creates the settings table when missing and answers the stored text, or "{}" when there is no
 // row or it cannot be read (not text, not UTF-8).
 Result<std::string> read_document_settings(Connection& db);
+
+// The stored text; none when there is no row or it cannot be read. Creates nothing.
+std::optional<std::string> find_document_settings(Connection& db);
 
 // Stores the text as given. The table is created by the first read, not here: saving before it
 // fails with the engine's "no such table" text.

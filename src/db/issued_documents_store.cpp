@@ -16,6 +16,10 @@ constexpr std::string_view archive_voucher_sql =
 constexpr std::string_view replace_voucher_sql = "UPDATE issued_documents SET snapshot=?1,bytes=?2 WHERE id=?3";
 constexpr std::string_view store_first_bytes_sql = "UPDATE issued_documents SET bytes=?1 WHERE id=?2 AND bytes IS NULL";
 constexpr std::string_view select_bytes_sql = "SELECT bytes FROM issued_documents WHERE id=?1";
+constexpr std::string_view select_row_sql = "SELECT kind,snapshot,bytes FROM issued_documents WHERE id=?1";
+constexpr std::string_view select_id_sql = "SELECT id FROM issued_documents WHERE booking_id=?1 AND kind=?2";
+constexpr std::string_view insert_new_document_sql =
+    "INSERT INTO issued_documents(booking_id,kind,snapshot) VALUES(?1,?2,?3)";
 
 Status insert_first_version(Connection& db, std::int64_t booking_id, std::string_view kind,
                             std::string_view snapshot) {
@@ -45,8 +49,10 @@ Result<std::string> read_kind(Connection& db, std::int64_t id) {
   return kind;
 }
 
-Status archive_and_replace_voucher(Connection& db, std::int64_t id, std::string_view snapshot,
-                                   std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+Status store_document_version(Connection& db, std::int64_t id, std::string_view snapshot,
+                              std::span<const std::uint8_t> bytes) {
   KF_TRY(db.execute_batch(schema::create_voucher_revisions_table));
   {
     // Only a version that has a PDF is worth keeping; a first completion archives nothing.
@@ -55,11 +61,41 @@ Status archive_and_replace_voucher(Connection& db, std::int64_t id, std::string_
     KF_TRY(archive.execute());
   }
   KF_ASSIGN(Statement replace, db.prepare(replace_voucher_sql));
-  KF_TRY(replace.bind_all(snapshot, bytes, id));
+  // Bound without a copy: a PDF may be megabytes, and the statement ends here.
+  KF_TRY(replace.bind_text(1, snapshot));
+  KF_TRY(replace.bind_blob_unowned(2, bytes));
+  KF_TRY(replace.bind_i64(3, id));
   return replace.execute();
 }
 
-}  // namespace
+Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id) {
+  KF_ASSIGN(Statement select, db.prepare(select_row_sql));
+  KF_TRY(select.bind_all(id));
+  KF_TRY(select.step_row());
+  IssuedDocumentRow row;
+  KF_ASSIGN(row.kind, select.column_text(0));
+  KF_ASSIGN(row.snapshot, select.column_text(1));
+  KF_ASSIGN(row.bytes, select.column_optional_blob(2));
+  return row;
+}
+
+Result<std::optional<std::int64_t>> find_issued_document_id(Connection& db, std::int64_t booking_id,
+                                                            std::string_view kind) {
+  KF_ASSIGN(Statement select, db.prepare(select_id_sql));
+  KF_TRY(select.bind_all(booking_id, kind));
+  KF_ASSIGN(const bool found, select.step());
+  if (!found) return std::optional<std::int64_t>();
+  KF_ASSIGN(const std::int64_t id, select.column_i64(0));
+  return std::optional<std::int64_t>(id);
+}
+
+Result<std::int64_t> insert_issued_document(Connection& db, std::int64_t booking_id, std::string_view kind,
+                                            std::string_view snapshot) {
+  KF_ASSIGN(Statement insert, db.prepare(insert_new_document_sql));
+  KF_TRY(insert.bind_all(booking_id, kind, snapshot));
+  KF_TRY(insert.execute());
+  return db.last_insert_rowid();
+}
 
 Result<PreparedDocument> prepare_issued_document(Connection& db, std::int64_t booking_id, std::string_view kind,
                                                  std::string_view snapshot) {
@@ -77,7 +113,7 @@ Status replace_voucher(Connection& db, std::int64_t id, std::string_view snapsho
   KF_ASSIGN(Transaction transaction, Transaction::begin_immediate(db));
   KF_ASSIGN(const std::string kind, read_kind(db, id));
   if (kind != "voucher") return fail(std::string(invoice_cannot_be_replaced_message));
-  KF_TRY(archive_and_replace_voucher(db, id, snapshot, bytes));
+  KF_TRY(store_document_version(db, id, snapshot, bytes));
   return transaction.commit();
 }
 

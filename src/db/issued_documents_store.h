@@ -27,6 +27,30 @@ struct PreparedDocument {
   std::optional<std::vector<std::uint8_t>> bytes;  // none until the document is completed
 };
 
+// One row of the issued documents, as stored.
+struct IssuedDocumentRow {
+  std::string kind;
+  std::string snapshot;                              // the snapshot's JSON text, as stored
+  std::optional<std::vector<std::uint8_t>> bytes;  // none until the document is completed
+};
+
+// The document with that id; the query's no-row text when there is none.
+Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id);
+
+// The id of the reservation's document of that kind; none when it has none.
+Result<std::optional<std::int64_t>> find_issued_document_id(Connection& db, std::int64_t booking_id,
+                                                            std::string_view kind);
+
+// Inserts a document without a PDF and answers its new id; a second one of the same
+// reservation and kind fails with the engine's uniqueness text. No transaction of its own.
+Result<std::int64_t> insert_issued_document(Connection& db, std::int64_t booking_id, std::string_view kind,
+                                            std::string_view snapshot);
+
+// Stores a new snapshot and PDF for the document, first archiving the version it replaces when
+// that one has a PDF. Checks nothing about the kind and opens no transaction: the caller's.
+Status store_document_version(Connection& db, std::int64_t id, std::string_view snapshot,
+                              std::span<const std::uint8_t> bytes);
+
 // Creates the row for the reservation and kind unless there is one (the first snapshot stays)
 // and answers the stored version. Creates the document tables when missing, outside the
 // transaction, so a later failure does not undo that.

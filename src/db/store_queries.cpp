@@ -26,6 +26,15 @@ Result<std::optional<BookingState>> fetch_booking_state(Connection& db, std::int
   return std::optional<BookingState>{state};
 }
 
+Result<std::optional<std::string>> fetch_apartment_name(Connection& db, std::int64_t apartment_id) {
+  KF_ASSIGN(Statement query, db.prepare("SELECT name FROM apartments WHERE id=?1"));
+  KF_TRY(query.bind_all(apartment_id));
+  KF_ASSIGN(const bool found, query.step());
+  if (!found) return std::optional<std::string>{};
+  KF_ASSIGN(std::string name, query.column_text(0));
+  return std::optional<std::string>{std::move(name)};
+}
+
 Result<std::optional<std::string>> find_overlapping_guest(Connection& db, std::int64_t apartment_id,
                                                           std::int64_t booking_id,
                                                           std::string_view departure,

@@ -46,6 +46,9 @@ Result<bool> apartment_name_taken(Connection& db, std::string_view trimmed_name,
 Result<bool> bookings_exceed_capacity(Connection& db, std::int64_t apartment_id,
                                       std::int64_t adults, std::int64_t children);
 
+// The apartment's stored name; none when there is no such apartment.
+Result<std::optional<std::string>> fetch_apartment_name(Connection& db, std::int64_t apartment_id);
+
 // Whether an invoice has been issued for the reservation (a prepared one counts). The
 // issued-documents table must exist.
 Result<bool> invoice_exists(Connection& db, std::int64_t booking_id);

@@ -30,7 +30,7 @@ TEST(ApplyMutation, SelectsByExactNameOnly) {
   EXPECT_EQ(apply_mutation(db, Json::array()).error(), "Missing action");
   for (const char* name : {"update_reservation", "cancel_reservation", "reactivate_reservation", "set_payment_status",
                            "save_apartment", "save_pricing_period", "delete_pricing_period",
-                           "set_advance_percentage"}) {
+                           "set_advance_percentage", "prepare_document", "complete_document"}) {
     EXPECT_NE(find_mutation(name), nullptr) << name;
   }
 }

@@ -78,8 +78,9 @@ class DescribeTest(unittest.TestCase):
             ({"action": "inspect_backup"}, UNSUPPORTED),
             ({"action": "restore_backup"}, UNSUPPORTED),
             ({"action": "export_document", "requestId": "request-0001"}, UNSUPPORTED),
-            ({"action": "prepare_document", "requestId": "request-0001"}, UNSUPPORTED),
-            ({"action": "complete_document", "requestId": "request-0001"}, UNSUPPORTED),
+            # Reached through the operation ledger: the change's own first check answers.
+            ({"action": "prepare_document", "requestId": "request-0001"}, "Missing id"),
+            ({"action": "complete_document", "requestId": "request-0001"}, "Missing id"),
             ({"action": True}, "Missing action"),
             ({"action": 5}, "Missing action"),
             ({"action": None}, "Missing action"),

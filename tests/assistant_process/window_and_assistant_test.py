@@ -1,11 +1,21 @@
 """The window's dispatcher (keyfold-bridge) and the assistant change the same database file."""
 
+import base64
+import hashlib
+import json
 import unittest
 
 import support
 from support import STANDARD_SEED
 
 STALE = "Data changed or expected record missing. Read it again before retrying."
+SETTINGS = {"Owner name": "Ana", "Property address": "Obala 1"}
+
+
+def token_of(snapshot_text, pdf):
+    second = "null" if pdf is None else "[" + ",".join(str(b) for b in pdf) + "]"
+    text = "[" + json.dumps(snapshot_text, ensure_ascii=False) + "," + second + "]"
+    return hashlib.sha256(text.encode("utf-8")).hexdigest()
 
 
 class WindowAndAssistantTest(unittest.TestCase):
@@ -53,6 +63,58 @@ class WindowAndAssistantTest(unittest.TestCase):
         self.assertEqual(self.db.error(stale), STALE)
         self.assertEqual(self.db.file_bytes(), before)
         self.assertFalse(self.get(window_id)["cancelled"])
+
+
+    def open_window(self):
+        window = self.db.window()
+        self.addCleanup(lambda: window.process.poll() is None and window.process.kill())
+        return window
+
+    def window_prepare(self, window, booking_id, kind, snapshot_text):
+        answer = window.call("document_prepare", {"bookingId": booking_id, "kind": kind, "snapshot": snapshot_text})
+        self.assertTrue(answer["ok"], answer)
+        return json.loads(answer["value"])
+
+    def test_documents_prepared_on_one_side_are_completed_on_the_other(self):
+        self.db.sql("INSERT INTO document_settings(id,value) VALUES(1,'" + json.dumps(SETTINGS) + "')")
+        window_id, assistant_id = self.ids
+        window = self.open_window()
+
+        # The window's snapshot keeps the page's key order and spacing; the assistant answers it as
+        # stored, and its token is computed from that text.
+        window_text = '{"issueDate": "2026-05-20", "booking": {"id": %d}, "apartment": "Sea View"}' % window_id
+        prepared = self.window_prepare(window, window_id, "voucher", window_text)
+        self.assertEqual(prepared["snapshot"], window_text)
+        view = self.db.data({"action": "prepare_document", "requestId": "assistant-0101", "id": window_id,
+                             "kind": "voucher"})
+        self.assertEqual(view, {"hasPdf": False, "id": prepared["id"], "kind": "voucher",
+                                "snapshot": json.loads(window_text), "token": token_of(window_text, None)})
+        pdf = b"%PDF-1.7 from the assistant"
+        completed = self.db.data({"action": "complete_document", "requestId": "assistant-0102", "id": view["id"],
+                                  "token": view["token"], "pdfBase64": base64.b64encode(pdf).decode()})
+        # Completed by the assistant: the stored snapshot is rewritten compactly, keys in byte order.
+        canonical = json.dumps(json.loads(window_text), separators=(",", ":"), sort_keys=True)
+        self.assertEqual(completed["token"], token_of(canonical, pdf))
+        again = self.window_prepare(window, window_id, "voucher", "{}")
+        self.assertEqual((again["id"], again["snapshot"], bytes(again["bytes"])), (view["id"], canonical, pdf))
+
+        # The other way round: the assistant prepares an invoice and the window stores its PDF.
+        invoice = self.db.data({"action": "prepare_document", "requestId": "assistant-0103", "id": assistant_id,
+                                "kind": "invoice", "expected": self.get(assistant_id), "issueDate": "2026-05-21"})
+        from_window = self.window_prepare(window, assistant_id, "invoice", "{}")
+        self.assertEqual(from_window["id"], invoice["id"])
+        self.assertEqual(json.loads(from_window["snapshot"]), invoice["snapshot"])
+        window_pdf = b"%PDF-1.4 from the window"
+        stored = window.call("document_complete", {"id": invoice["id"], "bytes": list(window_pdf)})
+        self.assertEqual(stored, {"ok": True, "value": list(window_pdf)})
+        self.assertEqual(window.close()[0], 0)
+
+        read = self.db.data({"action": "prepare_document", "requestId": "assistant-0104", "id": assistant_id,
+                             "kind": "invoice"})
+        self.assertEqual(read, dict(invoice, hasPdf=True, token=token_of(from_window["snapshot"], window_pdf)))
+        refused = {"action": "complete_document", "requestId": "assistant-0105", "id": invoice["id"],
+                   "token": read["token"], "pdfBase64": base64.b64encode(b"%PDF-other").decode()}
+        self.assertEqual(self.db.error(refused), "Issued invoice is immutable")
 
 
 if __name__ == "__main__":
