@@ -15,13 +15,13 @@ db="$work/keyfold.sqlite"
 : > "$db"
 
 python3 - "$program" "$db" "$rounds" <<'PY'
-import base64, json, os, sqlite3, statistics, subprocess, sys, time
+import base64, json, os, sqlite3, statistics, sys, time
 program, db, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 counter = iter(range(10**9))
 
 def run(request):
-    """(answer, seconds, peak resident bytes) of one assistant process. Forked by hand, since
-    wait4 must reap the child to report its own peak."""
+    """(answer, (wall seconds, CPU seconds), peak resident bytes) of one assistant process.
+    Forked by hand, since wait4 must reap the child to report its own peak."""
     in_read, in_write = os.pipe()
     out_read, out_write = os.pipe()
     pid = os.fork()
@@ -43,7 +43,7 @@ def run(request):
     os.close(out_read)
     _, _, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - started
-    return json.loads(b"".join(chunks)), elapsed, usage.ru_maxrss * 1024
+    return json.loads(b"".join(chunks)), (elapsed, usage.ru_utime + usage.ru_stime), usage.ru_maxrss * 1024
 
 def assistant(request):
     answer, _, _ = run(json.dumps(request).encode())
@@ -69,7 +69,7 @@ size = 10_000_000
 text_size = (size + 2) // 3 * 4
 print(f"PDF {size} bytes, Base64 text {text_size} bytes; goal: peak memory <= {4 * text_size / 1e6:.1f} MB")
 for case in ["first PDF", "replacement"]:
-    times, peaks = [], []
+    times, cpu, peaks = [], [], []
     for round_number in range(rounds):
         pdf = (b"%PDF-" + bytes((round_number * 7 + i) % 256 for i in range(256)) * (size // 256 + 1))[:size]
         request = json.dumps({"action": "complete_document", "requestId": f"bench-{next(counter):08d}",
@@ -77,7 +77,8 @@ for case in ["first PDF", "replacement"]:
                               "pdfBase64": base64.b64encode(pdf).decode()}).encode()
         answer, seconds, peak = run(request)
         assert answer["ok"], answer
-        times.append(seconds)
+        times.append(seconds[0])
+        cpu.append(seconds[1])
         peaks.append(peak)
         completed = answer["data"]
         if case == "first PDF":
@@ -92,5 +93,5 @@ for case in ["first PDF", "replacement"]:
             view = completed
     peak = max(peaks)
     print(f"complete_document, {case} ({rounds} rounds): median {statistics.median(times) * 1000:.0f} ms "
-          f"(min {min(times) * 1000:.0f}), peak resident {peak / 1e6:.1f} MB = {peak / text_size:.2f}x the Base64 text")
+          f"(min {min(times) * 1000:.0f}), CPU median {statistics.median(cpu) * 1000:.0f} ms, peak resident {peak / 1e6:.1f} MB = {peak / text_size:.2f}x the Base64 text")
 PY

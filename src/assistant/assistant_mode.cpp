@@ -41,9 +41,13 @@ Result<Json> answer_assistant_request(const std::vector<std::string>& arguments,
   // The mode never creates a database: the desktop program does.
   if (!names_existing_regular_file(database_file)) return fail("Keyfold database not found. Open the app first.");
 
-  KF_ASSIGN(const std::string input, read_up_to(input_fd, assistant_request_limit + 1));
-  if (input.size() > assistant_request_limit) return fail("Request too large");
-  KF_ASSIGN(Json request, parse_json(input));
+  Json request;
+  {
+    // The raw text goes before the request runs: a request may carry megabytes of Base64.
+    KF_ASSIGN(const std::string input, read_up_to(input_fd, assistant_request_limit + 1));
+    if (input.size() > assistant_request_limit) return fail("Request too large");
+    KF_ASSIGN(request, parse_json(input));
+  }
 
   KF_ASSIGN(Connection connection, open_database(database_file.string()));
   KF_TRY(upgrade_schema(connection));

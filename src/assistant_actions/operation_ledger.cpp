@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "assistant_actions/request_keys.h"
-#include "common/sha256.h"
+#include "common/json_digest.h"
 #include "db/operation_ledger.h"
 
 namespace keyfold {
@@ -14,7 +14,7 @@ constexpr std::size_t longest_request_id = 100;
 
 }  // namespace
 
-std::string request_fingerprint(const Json& request) { return sha256_hex(write_json(request)); }
+std::string request_fingerprint(const Json& request) { return json_sha256_hex(request); }
 
 Result<Json> run_once(Connection& connection, const Json& request, ActionBody body) {
   KF_ASSIGN(const std::string request_id, require_text(request, "requestId"));

@@ -11,4 +11,10 @@ void keep_freed_memory_for_reuse() {
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 }
 
+void return_large_blocks_at_once() {
+  // Setting the threshold fixes it: glibc stops adjusting it.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+}
+
 }  // namespace keyfold

@@ -1,5 +1,6 @@
 """Shared helpers for the process-level tests of the keyfold executable."""
 
+import hashlib
 import json
 import os
 import shutil
@@ -106,6 +107,14 @@ APP_IDENTIFIER = os.environ.get("KEYFOLD_APP_IDENTIFIER", "app.keyfold.Keyfold")
 def compact(value):
     """JSON text as the program writes answers: compact, keys in byte order, UTF-8 as is."""
     return json.dumps(value, ensure_ascii=False, separators=(",", ":"), sort_keys=True)
+
+
+def document_token(snapshot_text, pdf):
+    """An issued document's token computed apart from the program: the SHA-256 of the JSON array
+    [snapshot text as a string, the PDF's bytes as numbers or null]."""
+    second = "null" if pdf is None else "[" + ",".join(str(b) for b in pdf) + "]"
+    text = "[" + json.dumps(snapshot_text, ensure_ascii=False) + "," + second + "]"
+    return hashlib.sha256(text.encode("utf-8")).hexdigest()
 
 
 def request_bytes(value):

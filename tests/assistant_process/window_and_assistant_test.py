@@ -1,21 +1,14 @@
 """The window's dispatcher (keyfold-bridge) and the assistant change the same database file."""
 
 import base64
-import hashlib
 import json
 import unittest
 
 import support
-from support import STANDARD_SEED
+from support import STANDARD_SEED, document_token as token_of
 
 STALE = "Data changed or expected record missing. Read it again before retrying."
 SETTINGS = {"Owner name": "Ana", "Property address": "Obala 1"}
-
-
-def token_of(snapshot_text, pdf):
-    second = "null" if pdf is None else "[" + ",".join(str(b) for b in pdf) + "]"
-    text = "[" + json.dumps(snapshot_text, ensure_ascii=False) + "," + second + "]"
-    return hashlib.sha256(text.encode("utf-8")).hexdigest()
 
 
 class WindowAndAssistantTest(unittest.TestCase):
