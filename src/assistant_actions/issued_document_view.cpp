@@ -1,7 +1,6 @@
 #include "assistant_actions/issued_document_view.h"
 
 #include <charconv>
-#include <utility>
 
 #include "common/sha256.h"
 #include "db/issued_documents_store.h"
@@ -9,36 +8,33 @@
 namespace keyfold {
 namespace {
 
-// Feeds the bytes to the hasher as a comma-separated list of decimals, a block at a time: a
-// PDF of ten million bytes is never held a second time as text.
-void hash_decimal_list(Sha256Hasher& hasher, std::span<const std::uint8_t> bytes) {
-  constexpr std::size_t block = 64 * 1024;
-  std::string text;
-  text.reserve(block + 8);
+// Feeds the bytes' decimal array form ("37,80,68") to the hasher in pieces of a bounded size.
+void hash_byte_array(Sha256Hasher& hasher, std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t piece = 64 * 1024;
+  char buffer[piece + 4];
+  std::size_t used = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) text.push_back(',');
-    char digits[4];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(bytes[i])).ptr;
-    text.append(digits, end);
-    if (text.size() >= block) {
-      hasher.update(text);
-      text.clear();
+    if (i != 0) buffer[used++] = ',';
+    used = static_cast<std::size_t>(std::to_chars(buffer + used, buffer + sizeof buffer, bytes[i]).ptr - buffer);
+    if (used >= piece) {
+      hasher.update(std::string_view(buffer, used));
+      used = 0;
     }
   }
-  hasher.update(text);
+  hasher.update(std::string_view(buffer, used));
 }
 
 }  // namespace
 
-std::string document_token(std::string_view snapshot, std::optional<std::span<const std::uint8_t>> pdf) {
+std::string issued_document_token(std::string_view snapshot, const std::optional<std::span<const std::uint8_t>>& pdf) {
   Sha256Hasher hasher;
   std::string head = "[";
   append_json_string(head, snapshot);
-  head.push_back(',');
+  head += ',';
   hasher.update(head);
   if (pdf) {
     hasher.update("[");
-    hash_decimal_list(hasher, *pdf);
+    hash_byte_array(hasher, *pdf);
     hasher.update("]");
   } else {
     hasher.update("null");
@@ -48,16 +44,16 @@ std::string document_token(std::string_view snapshot, std::optional<std::span<co
 }
 
 Result<Json> read_issued_document(Connection& connection, std::int64_t id) {
-  KF_ASSIGN(IssuedDocumentRow row, read_issued_document_row(connection, id));
+  KF_ASSIGN(const IssuedDocumentRow row, read_issued_document_row(connection, id));
   KF_ASSIGN(Json snapshot, parse_json(row.snapshot));
   std::optional<std::span<const std::uint8_t>> pdf;
   if (row.bytes) pdf = std::span<const std::uint8_t>(*row.bytes);
   Json view = Json::object();
   view["hasPdf"] = row.bytes.has_value();
   view["id"] = id;
-  view["kind"] = std::move(row.kind);
-  view["token"] = document_token(row.snapshot, pdf);
+  view["kind"] = row.kind;
   view["snapshot"] = std::move(snapshot);
+  view["token"] = issued_document_token(row.snapshot, pdf);
   return view;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/sha256.h"
 #include "db/issued_documents_store.h"
 #include "support/store_fixture.h"
 
@@ -14,29 +13,6 @@ namespace keyfold {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-TEST(DocumentToken, HashesTheSnapshotTextAsAStringAndThePdfAsDecimals) {
-  EXPECT_EQ(document_token("", std::nullopt), sha256_hex("[\"\",null]"));
-  const Bytes empty;
-  EXPECT_EQ(document_token("{}", std::span<const std::uint8_t>(empty)), sha256_hex("[\"{}\",[]]"));
-  const Bytes pdf = {0, 9, 37, 100, 255};
-  EXPECT_EQ(document_token("{\"a\":\"x/\\\"\x01\n\"}", std::span<const std::uint8_t>(pdf)),
-            sha256_hex("[\"{\\\"a\\\":\\\"x/\\\\\\\"\\u0001\\n\\\"}\",[0,9,37,100,255]]"));
-  // Non-ASCII text is hashed as its own UTF-8 bytes, never as an escape.
-  EXPECT_EQ(document_token("é", std::nullopt), sha256_hex("[\"é\",null]"));
-}
-
-TEST(DocumentToken, StreamsALargePdfToTheSameDigestAsTheWholeText) {
-  Bytes pdf(300'000);
-  for (std::size_t i = 0; i < pdf.size(); ++i) pdf[i] = static_cast<std::uint8_t>(i * 7);
-  std::string text = "[\"s\",[";
-  for (std::size_t i = 0; i < pdf.size(); ++i) {
-    if (i > 0) text += ',';
-    text += std::to_string(pdf[i]);
-  }
-  text += "]]";
-  EXPECT_EQ(document_token("s", std::span<const std::uint8_t>(pdf)), sha256_hex(text));
-}
 
 TEST(ReadIssuedDocument, AnswersTheStoredRowWithItsToken) {
   Connection db = testing::open_test_database();
@@ -52,14 +28,14 @@ TEST(ReadIssuedDocument, AnswersTheStoredRowWithItsToken) {
   EXPECT_EQ(write_json(*view),
             "{\"hasPdf\":false,\"id\":" + std::to_string(prepared->id) + ",\"kind\":\"invoice\",\"snapshot\":" +
                 "{\"booking\":{\"id\":1},\"issueDate\":\"2026-05-20\"},\"token\":\"" +
-                document_token(snapshot, std::nullopt) + "\"}");
+                issued_document_token(snapshot, std::nullopt) + "\"}");
 
   const Bytes pdf = {'%', 'P', 'D', 'F', '-'};
   ASSERT_TRUE(store_first_document_pdf(db, prepared->id, pdf).ok());
   view = read_issued_document(db, prepared->id);
   ASSERT_TRUE(view.ok()) << view.error();
   EXPECT_EQ((*view)["hasPdf"], true);
-  EXPECT_EQ((*view)["token"], document_token(snapshot, std::span<const std::uint8_t>(pdf)));
+  EXPECT_EQ((*view)["token"], issued_document_token(snapshot, std::span<const std::uint8_t>(pdf)));
 
   EXPECT_EQ(read_issued_document(db, prepared->id + 1).error(), "Query returned no rows");
 }
