@@ -68,17 +68,6 @@ Status store_document_version(Connection& db, std::int64_t id, std::string_view 
   return replace.execute();
 }
 
-Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id) {
-  KF_ASSIGN(Statement select, db.prepare(select_row_sql));
-  KF_TRY(select.bind_all(id));
-  KF_TRY(select.step_row());
-  IssuedDocumentRow row;
-  KF_ASSIGN(row.kind, select.column_text(0));
-  KF_ASSIGN(row.snapshot, select.column_text(1));
-  KF_ASSIGN(row.bytes, select.column_optional_blob(2));
-  return row;
-}
-
 Result<std::optional<std::int64_t>> find_issued_document_id(Connection& db, std::int64_t booking_id,
                                                             std::string_view kind) {
   KF_ASSIGN(Statement select, db.prepare(select_id_sql));
@@ -95,6 +84,27 @@ Result<std::int64_t> insert_issued_document(Connection& db, std::int64_t booking
   KF_TRY(insert.bind_all(booking_id, kind, snapshot));
   KF_TRY(insert.execute());
   return db.last_insert_rowid();
+}
+
+Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id) {
+  KF_ASSIGN(Statement select, db.prepare(select_row_sql));
+  KF_TRY(select.bind_all(id));
+  KF_TRY(select.step_row());
+  IssuedDocumentRow row;
+  KF_ASSIGN(row.kind, select.column_text(0));
+  KF_ASSIGN(row.snapshot, select.column_text(1));
+  KF_ASSIGN(row.bytes, select.column_optional_blob(2));
+  select.reset();
+  return row;
+}
+
+Result<std::optional<std::vector<std::uint8_t>>> read_document_pdf(Connection& db, std::int64_t id) {
+  KF_ASSIGN(Statement select, db.prepare(select_bytes_sql));
+  KF_TRY(select.bind_all(id));
+  KF_TRY(select.step_row());
+  KF_ASSIGN(std::optional<std::vector<std::uint8_t>> bytes, select.column_optional_blob(0));
+  select.reset();
+  return bytes;
 }
 
 Result<PreparedDocument> prepare_issued_document(Connection& db, std::int64_t booking_id, std::string_view kind,

@@ -27,15 +27,19 @@ struct PreparedDocument {
   std::optional<std::vector<std::uint8_t>> bytes;  // none until the document is completed
 };
 
-// One row of the issued documents, as stored.
+// One row as stored, read by its id.
 struct IssuedDocumentRow {
   std::string kind;
   std::string snapshot;                              // the snapshot's JSON text, as stored
   std::optional<std::vector<std::uint8_t>> bytes;  // none until the document is completed
 };
 
-// The document with that id; the query's no-row text when there is none.
+// The row with this id; the query's own text when there is none.
 Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id);
+
+// The stored PDF of the document with this id, none while it has none; the query's own text
+// when there is no such row.
+Result<std::optional<std::vector<std::uint8_t>>> read_document_pdf(Connection& db, std::int64_t id);
 
 // The id of the reservation's document of that kind; none when it has none.
 Result<std::optional<std::int64_t>> find_issued_document_id(Connection& db, std::int64_t booking_id,

@@ -77,7 +77,6 @@ class DescribeTest(unittest.TestCase):
             ({"action": "export_backup"}, UNSUPPORTED),
             ({"action": "inspect_backup"}, UNSUPPORTED),
             ({"action": "restore_backup"}, UNSUPPORTED),
-            ({"action": "export_document", "requestId": "request-0001"}, UNSUPPORTED),
             # Reached through the operation ledger: the change's own first check answers.
             ({"action": "prepare_document", "requestId": "request-0001"}, "Missing id"),
             ({"action": "complete_document", "requestId": "request-0001"}, "Missing id"),
