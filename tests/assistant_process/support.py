@@ -180,6 +180,16 @@ class AssistantDatabase:
         return WindowBridge(self.ws.home)
 
 
+class RefusalChecks:
+    """For a test case whose `db` is an AssistantDatabase: a request refused with an exact message
+    that leaves every byte of the database file as it was."""
+
+    def refused(self, request, message):
+        before = self.db.file_bytes()
+        self.assertEqual(self.db.error(request), message)
+        self.assertEqual(self.db.file_bytes(), before)
+
+
 class WindowBridge(BridgeProcess):
     """The window's dispatcher over the data folder in `home`; `call` answers the envelope."""
 

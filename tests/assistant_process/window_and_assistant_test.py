@@ -8,7 +8,7 @@ from support import STANDARD_SEED
 STALE = "Data changed or expected record missing. Read it again before retrying."
 
 
-class WindowAndAssistantTest(unittest.TestCase):
+class WindowAndAssistantTest(support.RefusalChecks, unittest.TestCase):
     def setUp(self):
         self.db = support.AssistantDatabase()
         self.addCleanup(self.db.cleanup)
@@ -47,11 +47,9 @@ class WindowAndAssistantTest(unittest.TestCase):
                          "from the assistant")
         self.assertEqual(window.close()[0], 0)
 
-        before = self.db.file_bytes()
         stale = {"action": "cancel_reservation", "requestId": "assistant-0002", "id": window_id,
                  "expected": read_before_window_save}
-        self.assertEqual(self.db.error(stale), STALE)
-        self.assertEqual(self.db.file_bytes(), before)
+        self.refused(stale, STALE)
         self.assertFalse(self.get(window_id)["cancelled"])
 
 
