@@ -31,7 +31,7 @@ def pdf_of(size, fill=b"x"):
     return (b"%PDF-" + fill * size)[:size]
 
 
-class DocumentsFixture(unittest.TestCase):
+class DocumentsFixture(support.RefusalChecks, unittest.TestCase):
     """A reservation of three nights with a deposit of 9000 cents and filled document settings."""
 
     def setUp(self):
@@ -69,11 +69,6 @@ class DocumentsFixture(unittest.TestCase):
 
     def stored(self, document_id):
         return self.db.rows("SELECT snapshot,bytes FROM issued_documents WHERE id=?", (document_id,))[0]
-
-    def refused(self, request, message):
-        before = self.db.file_bytes()
-        self.assertEqual(self.db.error(request), message)
-        self.assertEqual(self.db.file_bytes(), before)
 
 
 class IssuedDocumentsTest(DocumentsFixture):
