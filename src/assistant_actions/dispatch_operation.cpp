@@ -5,6 +5,7 @@
 
 #include "assistant_actions/action_table.h"
 #include "assistant_actions/apply_mutation.h"
+#include "assistant_actions/backup_actions.h"
 #include "assistant_actions/list_bookings.h"
 #include "assistant_actions/operation_ledger.h"
 #include "assistant_actions/request_keys.h"
@@ -13,9 +14,12 @@ namespace keyfold {
 namespace {
 
 // The actions of this level that run outside the operation ledger.
-constexpr std::array<NamedAction, 2> unledgered_actions = {{
+constexpr std::array<NamedAction, 5> unledgered_actions = {{
     {"list_bookings", list_bookings_action},
     {"operation_status", operation_status_action},
+    {"export_backup", export_backup_action},
+    {"inspect_backup", inspect_backup_action},
+    {"restore_backup", restore_backup_action},
 }};
 
 }  // namespace
