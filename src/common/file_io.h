@@ -35,11 +35,16 @@ Status replace_file_contents(const std::filesystem::path& path, std::string_view
 
 // The whole content of a regular file (links followed). A FIFO, a device or a socket answers
 // the operating system's text for EINVAL without being opened; a folder answers the text for
-// EISDIR; a missing file its usual text.
+// EISDIR; a missing file its usual text; a path with a NUL inside (which the kernel would read
+// as a shorter one) the text for EINVAL.
 Result<std::string> read_regular_file(const std::filesystem::path& path);
 
 // The size of a regular file, under the same rules as read_regular_file.
 Result<std::uint64_t> regular_file_size(const std::filesystem::path& path);
+
+// Whether a symbolic link (dangling or not) stands at `path` itself; the final link is not
+// followed. A path whose metadata cannot be read counts as no link.
+bool is_symbolic_link(const std::filesystem::path& path);
 
 // Whether the regular file at `path` holds exactly `bytes`; the sizes are compared first, so a
 // file of another size is never read.

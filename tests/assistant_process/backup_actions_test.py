@@ -150,6 +150,8 @@ class BackupActionsTest(unittest.TestCase):
             ({"folder": no_manifest}, NO_FILE),
             # A special file is never opened: reading a FIFO would wait for ever.
             ({"folder": fifo_manifest}, "Invalid argument"),
+            # A NUL would cut the path short for the kernel: here it would name the manifest.
+            ({"folder": os.path.join(folder, "manifest.json") + "\u0000"}, "Invalid argument"),
             ({"folder": folder}, "Backup file is missing, changed or damaged: apartments.csv"),
         ]:
             with self.subTest(request=request):
