@@ -30,7 +30,7 @@ std::string_view as_bytes_text(const std::vector<std::uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// True when the text is shorter than four bytes or its fourth byte ends inside a character.
+// True when the text is shorter than four bytes or its first four bytes end inside a character.
 bool lacks_four_whole_bytes(std::string_view text) {
   if (text.size() < 4) return true;
   return text.size() > 4 && (static_cast<unsigned char>(text[4]) & 0xC0) == 0x80;

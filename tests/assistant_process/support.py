@@ -140,6 +140,15 @@ class AssistantDatabase:
     def send(self, request, **extra):
         return self.send_bytes(request_bytes(request), **extra)
 
+    def start(self, request, **extra):
+        """The assistant started on a request and not waited for: its Popen, input already sent."""
+        process = subprocess.Popen([self.binary, "--assistant"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=self.env(**extra))
+        process.stdin.write(request_bytes(request))
+        process.stdin.close()
+        process.stdin = None  # sent whole: communicate() only collects the answer
+        return process
+
     def answer(self, request):
         """(exit code, parsed answer) for a request; stderr must stay empty."""
         code, out, err = self.send(request)
@@ -180,6 +189,16 @@ class AssistantDatabase:
     def window(self):
         """keyfold-bridge on the same database file, as the window would use it."""
         return WindowBridge(self.ws.home)
+
+
+class RefusalChecks:
+    """For a test case whose `db` is an AssistantDatabase: a request refused with an exact message
+    that leaves every byte of the database file as it was."""
+
+    def refused(self, request, message):
+        before = self.db.file_bytes()
+        self.assertEqual(self.db.error(request), message)
+        self.assertEqual(self.db.file_bytes(), before)
 
 
 class WindowBridge(BridgeProcess):
