@@ -12,31 +12,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="$(realpath "${1:-$root/build/keyfold}")"
 bridge="$(dirname "$program")/keyfold-bridge"
 rounds="${2:-40}"
-command -v sqlite3 >/dev/null || { echo "sqlite3 is missing (scripts/install-deps installs it)"; exit 2; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$root/bench/bench_database.sh"
+bench_workspace
 export HOME="$work/home" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_DATA_HOME"
-# The window's setup step creates the database in its data folder and says where.
+# The window's setup step creates the database in its data folder and says where; the shared
+# builder then fills that file.
 db="$(echo '{"cmd":"load_data","args":{}}' | "$bridge" | python3 -c 'import json,sys; print(json.loads(sys.stdin.readline())["value"]["databasePath"])')"
-
-# The 10,000 reservations of bench/targeted_reads.sh. (To be replaced by the benches' shared
-# database helper once there is one.)
-sqlite3 "$db" <<'SQL'
-INSERT INTO apartments(id,name,adults,children,color,archived)
-  WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)
-  SELECT i, 'Apartment ' || i, 4, 2, 'sage', i = 10 FROM n;
-INSERT INTO apartment_defaults SELECT id, 2, 0 FROM apartments;
-INSERT INTO bookings(apartment_id,guest,email,arrival,departure,adults,children,total_cents,deposit_cents,notes,pricing_snapshot)
-  WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
-  SELECT i % 10 + 1, 'Guest ' || i, 'guest' || i || '@example.com',
-         date('2020-01-01', '+' || (i / 10 * 3) || ' days'), date('2020-01-01', '+' || (i / 10 * 3 + 2) || ' days'),
-         2, 0, 24000, 7200, 'Arrives late, key under the mat.',
-         '{"totalCents":24000,"depositCents":7200,"nights":[{"date":"2020-01-01","cents":12000}]}'
-  FROM n;
-SQL
-echo "reservations: $(sqlite3 "$db" 'SELECT count(*) FROM bookings')"
+build_bench_database "$program" "$db"
 
 python3 - "$program" "$bridge" "$db" "$work" "$rounds" <<'PY'
 import hashlib, json, os, statistics, subprocess, sys, time
