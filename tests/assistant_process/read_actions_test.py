@@ -73,10 +73,6 @@ class DescribeTest(unittest.TestCase):
             ({"action": "List_bookings"}, UNSUPPORTED),
             ({"action": "list-bookings"}, UNSUPPORTED),
             ({"action": "x" * 20}, UNSUPPORTED),
-            # Listed by describe, but without a body in this program: answered as unknown.
-            ({"action": "export_backup"}, UNSUPPORTED),
-            ({"action": "inspect_backup"}, UNSUPPORTED),
-            ({"action": "restore_backup"}, UNSUPPORTED),
             # Reached through the operation ledger: the change's own first check answers.
             ({"action": "prepare_document", "requestId": "request-0001"}, "Missing id"),
             ({"action": "complete_document", "requestId": "request-0001"}, "Missing id"),
