@@ -11,6 +11,9 @@
 namespace keyfold {
 namespace {
 
+// Marks a binary value as JSON text written already (json_text_value).
+constexpr std::uint64_t json_text_subtype = 0x4A53;
+
 template <class Integer>
 void append_integer(std::string& out, Integer value) {
   char buffer[24];
@@ -124,6 +127,11 @@ void append_json(std::string& out, const Json& value) {
       return;
     }
     case Json::value_t::binary: {
+      const auto& bytes = value.get_binary();
+      if (bytes.has_subtype() && bytes.subtype() == json_text_subtype) {
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return;
+      }
       // Parsed JSON never holds binary values; should one be built, its bytes are written as
       // an array of integers, the form the system uses for bytes everywhere.
       out.push_back('[');
@@ -137,6 +145,10 @@ void append_json(std::string& out, const Json& value) {
       return;
     }
   }
+}
+
+Json json_text_value(std::string text) {
+  return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), json_text_subtype);
 }
 
 std::string write_json(const Json& value) {
