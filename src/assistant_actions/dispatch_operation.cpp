@@ -5,6 +5,7 @@
 
 #include "assistant_actions/action_table.h"
 #include "assistant_actions/apply_mutation.h"
+#include "assistant_actions/export_document.h"
 #include "assistant_actions/list_bookings.h"
 #include "assistant_actions/operation_ledger.h"
 #include "assistant_actions/request_keys.h"
@@ -13,8 +14,9 @@ namespace keyfold {
 namespace {
 
 // The actions of this level that run outside the operation ledger.
-constexpr std::array<NamedAction, 2> unledgered_actions = {{
+constexpr std::array<NamedAction, 3> unledgered_actions = {{
     {"list_bookings", list_bookings_action},
+    {"export_document", export_document_action},
     {"operation_status", operation_status_action},
 }};
 
