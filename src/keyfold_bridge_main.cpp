@@ -31,6 +31,7 @@
 #include "common/facility_texts.h"
 #include "common/folders.h"
 #include "common/json.h"
+#include "lib/bridge/bridge_arguments.h"
 #include "lib/bridge/command_call.h"
 #include "lib/bridge/command_reply.h"
 #include "lib/bridge/command_table.h"
@@ -122,9 +123,9 @@ class Bridge {
 
  private:
   void handle_line(const std::string& line) {
-    Result<Json> parsed = parse_json(line);
+    Result<BridgeMessage> parsed = read_bridge_message(line);
     if (!parsed) return writer_.write(encode_failure(parsed.error()));
-    Json& request = parsed.value();
+    const Json& request = parsed.value().message;
     if (!request.is_object()) return writer_.write(encode_failure("A request is one JSON object."));
     std::optional<Json> id;
     if (auto found = request.find("id"); found != request.end()) id = *found;
@@ -140,9 +141,7 @@ class Bridge {
       return writer_.write(extend_envelope(encode_failure("A request names its command under \"cmd\"."), id, {}, {}));
     }
     const std::string name = command->get<std::string>();
-    Json arguments = Json::object();
-    if (auto found = request.find("args"); found != request.end()) arguments = std::move(*found);
-    dispatch(name, std::move(arguments), id);
+    dispatch(name, std::move(parsed.value().arguments), id);
   }
 
   std::string queue_dialogs(const Json& answers) {
@@ -164,7 +163,7 @@ class Bridge {
     return "{\"ok\":true}";
   }
 
-  void dispatch(const std::string& name, Json arguments, const std::optional<Json>& id) {
+  void dispatch(const std::string& name, BridgeArguments arguments, const std::optional<Json>& id) {
     // Each request gets its own recorders, so that a reply lists only its own dialogs and launches.
     auto dialogs = std::make_shared<RecordingDialogs>(*dialogs_);
     auto launcher = std::make_shared<RecordingLauncher>();

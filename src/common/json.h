@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,35 @@ class JsonEventHandler {
   virtual Status on_end_object() = 0;
   virtual Status on_start_array() = 0;
   virtual Status on_end_array() = 0;
+};
+
+// Builds the parsed value from the events, as `parse_json` does: a key that occurs twice in one
+// object keeps its last value. Readers that handle some values themselves hand the rest on.
+class JsonValueBuilder final : public JsonEventHandler {
+ public:
+  Status on_null() override;
+  Status on_boolean(bool value) override;
+  Status on_integer(std::int64_t value) override;
+  Status on_unsigned(std::uint64_t value) override;
+  Status on_float(double value, std::string_view literal) override;
+  Status on_string(std::string& value) override;
+  Status on_start_object() override;
+  Status on_key(std::string& key) override;
+  Status on_end_object() override;
+  Status on_start_array() override;
+  Status on_end_array() override;
+
+  Json take() { return std::move(root_); }
+
+ private:
+  Json* place(Json&& value);
+  Status put(Json&& value);
+  Status open(Json&& container);
+  Status close();
+
+  Json root_;
+  std::vector<Json*> open_;
+  std::string key_;
 };
 
 // Reads one JSON value from the text into the handler under the same rules and with the same
