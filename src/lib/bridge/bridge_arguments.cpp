@@ -106,7 +106,7 @@ class MessageReader final : public JsonEventHandler {
 
 const Json* BridgeArguments::find(std::string_view key) const {
   if (!object.is_object()) return nullptr;
-  auto found = object.find(key);
+  auto found = object.find(std::string(key));
   return found == object.end() ? nullptr : &*found;
 }
 
