@@ -128,6 +128,9 @@ class PosixProcessStarter final : public ProcessStarter {
     for (std::string& text : environment_texts) envp.push_back(text.data());
     envp.push_back(nullptr);
 
+    // A caller that ignores SIGCHLD passes that on, and the system then reaps the child itself:
+    // waitpid would fail with ECHILD and lose the runtime's exit code.
+    ::signal(SIGCHLD, SIG_DFL);
     pid_t pid = 0;
     error = posix_spawn(&pid, command.program.c_str(), &setup.actions, &setup.attributes, argv.data(),
                         envp.data());

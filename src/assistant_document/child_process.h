@@ -44,7 +44,8 @@ class ProcessStarter {
 };
 
 // posix_spawn with a close-on-exec input pipe; the child gets the default action for SIGPIPE
-// back (this process ignores it) and an empty signal mask.
+// back (this process ignores it) and an empty signal mask. Starting a child puts this
+// process's SIGCHLD back to its default action, so that the child can be waited for.
 ProcessStarter& posix_process_starter();
 
 // The exit code of a wait status: the child's own code, or 128 + N after signal N.

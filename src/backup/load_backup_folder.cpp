@@ -9,6 +9,7 @@
 #include "backup/csv.h"
 #include "backup/table_columns.h"
 #include "backup/upgrade_schema.h"
+#include "common/calendar_date.h"
 #include "common/file_io.h"
 #include "common/json.h"
 #include "common/sha256.h"
@@ -23,6 +24,8 @@ constexpr std::string_view kUnsupportedFormat = "Unsupported backup format/versi
 constexpr std::string_view kBrokenRelationships = "Backup contains broken relationships.";
 constexpr std::string_view kDefaultsOverCapacity = "Guest defaults exceed apartment capacity.";
 constexpr std::string_view kInvalidDocuments = "Backup contains invalid documents.";
+constexpr std::string_view kInvalidPricingSettings = "Backup contains invalid pricing settings.";
+constexpr std::string_view kInvalidReservations = "Backup contains invalid reservations.";
 
 std::string damaged_file_message(std::string_view file) {
   return "Backup file is missing, changed or damaged: " + std::string(file);
@@ -169,6 +172,30 @@ Status check_saved_quotes(Connection& db) {
   }
 }
 
+// The overlap rule compares date texts, which only holds for canonical dates: a text that is
+// not one would let a later save double-book the stay it stands for.
+bool is_canonical_date(const Statement& row, int column) {
+  if (row.column_type(column) != SQLITE_TEXT) return false;
+  const auto text = row.column_text(column);
+  if (!text.ok() || text->size() != 10) return false;
+  const auto date = parse_calendar_date(*text);
+  return date.ok() && format_ymd(*date) == *text;
+}
+
+Status check_reservation_dates(Connection& db) {
+  KF_ASSIGN(Statement stays, db.prepare("SELECT arrival,departure FROM bookings"));
+  for (;;) {
+    KF_ASSIGN(const bool row, stays.step());
+    if (!row) return success();
+    // Canonical dates order as texts, so the departure's text must come after the arrival's.
+    if (!is_canonical_date(stays, 0) || !is_canonical_date(stays, 1) ||
+        *stays.column_text(1) <= *stays.column_text(0)) {
+      stays.reset();
+      return fail(std::string(kInvalidReservations));
+    }
+  }
+}
+
 Status check_whole_database(Connection& db) {
   {
     KF_ASSIGN(Statement check, db.prepare("PRAGMA foreign_key_check"));
@@ -183,7 +210,11 @@ Status check_whole_database(Connection& db) {
   KF_TRY(check_json_column(db, "snapshot", "voucher_revisions"));
   KF_ASSIGN(const std::int64_t invalid_documents, count_invalid_documents(db));
   if (invalid_documents > 0) return fail(std::string(kInvalidDocuments));
-  return check_saved_quotes(db);
+  KF_TRY(check_saved_quotes(db));
+  // Every price quote and advance payment reads the one settings row.
+  KF_ASSIGN(const std::int64_t settings_rows, db.query_single_i64("SELECT count(*) FROM pricing_settings WHERE id=1"));
+  if (settings_rows != 1) return fail(std::string(kInvalidPricingSettings));
+  return check_reservation_dates(db);
 }
 
 Status replace_rows(Connection& db, const fs::path& folder, const Json& manifest, std::int64_t version) {
@@ -212,9 +243,12 @@ Result<std::int64_t> count_defaults_over_capacity(Connection& db) {
 }
 
 Result<std::int64_t> count_invalid_documents(Connection& db) {
+  // substr() of an empty blob is NULL, which no comparison refuses: coalesce makes it an empty
+  // blob, which is no PDF either.
   return db.query_single_i64(
-      "SELECT count(*) FROM issued_documents WHERE kind NOT IN ('invoice','voucher') OR (bytes IS NOT NULL AND "
-      "substr(bytes,1,4)!=X'25504446')");
+      "SELECT (SELECT count(*) FROM issued_documents WHERE kind NOT IN ('invoice','voucher') OR (bytes IS NOT NULL "
+      "AND coalesce(substr(bytes,1,4),X'')!=X'25504446'))+(SELECT count(*) FROM voucher_revisions WHERE "
+      "coalesce(substr(bytes,1,4),X'')!=X'25504446')");
 }
 
 Result<Connection> load_backup_folder(Connection& live, const fs::path& folder) {

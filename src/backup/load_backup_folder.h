@@ -24,7 +24,8 @@ std::vector<std::string> repeat_placeholders(std::size_t count);
 // Guest defaults above their apartment's capacity.
 Result<std::int64_t> count_defaults_over_capacity(Connection& db);
 
-// Issued documents of an unknown kind, or whose bytes do not begin with "%PDF".
+// Issued documents of an unknown kind or with stored bytes that do not begin with "%PDF", and
+// voucher revisions whose bytes do not.
 Result<std::int64_t> count_invalid_documents(Connection& db);
 
 }  // namespace keyfold

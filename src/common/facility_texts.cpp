@@ -228,4 +228,9 @@ std::string invalid_savepoint_name(std::string_view name) {
   return "The savepoint name \"" + std::string(name) + "\" is not a plain identifier.";
 }
 
+std::string parameter_count_mismatch(int parameters, std::size_t values) {
+  return "The statement takes " + std::to_string(parameters) + " parameters but " +
+         std::to_string(values) + " values were given.";
+}
+
 }  // namespace keyfold::facility_texts

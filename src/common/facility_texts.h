@@ -29,6 +29,8 @@ std::string column_not_available(int index);
 std::string column_type_mismatch(int index, std::string_view name, int stored_class,
                                  int expected_class, bool null_allowed);
 std::string invalid_savepoint_name(std::string_view name);
+// A statement bound in one call with a different number of values than it has parameters.
+std::string parameter_count_mismatch(int parameters, std::size_t values);
 
 // ---- Base64 decoder ---------------------------------------------------------------------
 // Positions count characters from 1.

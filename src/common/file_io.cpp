@@ -1,10 +1,12 @@
 #include "common/file_io.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "common/facility_texts.h"
 
@@ -80,29 +82,92 @@ void flush_folder_entry(const std::filesystem::path& path) {
   if (directory.get() >= 0) fsync_retrying(directory.get());
 }
 
-}  // namespace
+// A name for the file being written that no reader takes for the finished one: hidden, and
+// not ending like it. The exclusive create retries with another salt on a clash.
+std::filesystem::path temporary_sibling(const std::filesystem::path& path, std::uint64_t salt) {
+  static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  for (int i = 0; i < 8; ++i, salt /= 36) suffix.push_back(digits[salt % 36]);
+  return path.parent_path() / ("." + path.filename().string() + "." + suffix + ".partial");
+}
 
-Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (file.get() < 0) return os_failure(errno);
+// Writes the whole file and flushes it; answers 0 or the errno of the failure, having deleted
+// the file after a failure.
+int write_flush_close(FileDescriptor& file, const std::filesystem::path& path, std::string_view bytes) {
   int failure = write_all(file.get(), bytes);
   if (failure == 0) failure = fsync_retrying(file.get());
   const int close_failure = file.close_now();
   if (failure == 0) failure = close_failure;
-  if (failure != 0) {
-    ::unlink(path.c_str());
-    return os_failure(failure);
+  if (failure != 0) ::unlink(path.c_str());
+  return failure;
+}
+
+// Gives the finished file at `from` the name `to` unless something has that name already
+// (EEXIST). 0, or the errno of the failure; ENOTSUP when the file system offers neither way.
+int move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // A file system without that flag may still link a second name to the file.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    return errno == EPERM || errno == ENOSYS || errno == ENOTSUP ? ENOTSUP : errno;
   }
+  ::unlink(from.c_str());
+  return 0;
+}
+
+// The exclusive create written straight under the final name, for file systems that can
+// neither rename without replacing nor link.
+Status create_in_place(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (file.get() < 0) return os_failure(errno);
+  if (const int failure = write_flush_close(file, path, bytes); failure != 0) return os_failure(failure);
+  flush_folder_entry(path);
+  return success();
+}
+
+}  // namespace
+
+Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  // Written whole and flushed under a temporary name first, so that a process killed (or a
+  // machine powered off) while it writes never leaves a partial file under the final name.
+  const auto salt = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 40);
+  std::filesystem::path temporary;
+  int fd = -1;
+  for (std::uint64_t attempt = 0; fd < 0; ++attempt) {
+    temporary = temporary_sibling(path, salt + attempt * 0x9E3779B97F4A7C15u);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    // A name at the length limit leaves no room for the temporary one.
+    if (fd < 0 && errno == ENAMETOOLONG) return create_in_place(path, bytes, mode);
+    if (fd < 0 && (errno != EEXIST || attempt == 99)) return os_failure(errno);
+  }
+  FileDescriptor file(fd);
+  if (const int failure = write_flush_close(file, temporary, bytes); failure != 0) return os_failure(failure);
+  const int moved = move_without_replacing(temporary, path);
+  if (moved != 0) ::unlink(temporary.c_str());
+  if (moved == ENOTSUP) return create_in_place(path, bytes, mode);
+  if (moved != 0) return os_failure(moved);
   flush_folder_entry(path);
   return success();
 }
 
 Status replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  // Whether this call creates the file decides what a failure leaves: a new file goes, so that
+  // a truncated one never looks like a real document; an existing one was replaced in place.
+  bool created = true;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
+  FileDescriptor file(fd);
   if (file.get() < 0) return os_failure(errno);
-  if (const int failure = write_all(file.get(), bytes); failure != 0) return os_failure(failure);
-  if (const int failure = file.close_now(); failure != 0) return os_failure(failure);
-  return success();
+  int failure = write_all(file.get(), bytes);
+  const int close_failure = file.close_now();
+  if (failure == 0) failure = close_failure;
+  if (failure == 0) return success();
+  if (created) ::unlink(path.c_str());
+  return os_failure(failure);
 }
 
 Result<std::string> read_regular_file(const std::filesystem::path& path) {

@@ -3,7 +3,8 @@
 // The project's file-writing and file-reading rules:
 // - a file that must not replace another is created exclusively, written whole and flushed to
 //   disk; when the write or the flush fails it is deleted, so no partial file is left behind;
-// - a file that the user chose in a save dialog is replaced in place;
+// - a file that the user chose in a save dialog is replaced in place, and deleted after a failed
+//   write when this write created it;
 // - a file read from a folder that a user or caller names is read only when it is a regular file.
 // Every failure answers the operating system's text, with nothing added.
 
@@ -18,14 +19,18 @@
 
 namespace keyfold {
 
-// Creates `path` (failing when anything exists there, a dangling link included), writes all of
-// `bytes`, flushes them to disk with fsync (and the folder's entry for it) and closes the file. When the write, the flush or the
-// close fails, the new file is deleted (a failure of the deletion is ignored) and the answer is
-// the failure's own text. `mode` is filtered by the process umask as usual.
+// Creates `path` (failing when anything exists there, a dangling link included) holding all of
+// `bytes`, flushed to disk with fsync (and the folder's entry for it). The bytes are written
+// under a hidden temporary name in the same folder ("." + name + ".<random>.partial") and the
+// finished file then takes its name without ever replacing one, so the name never shows a
+// partial file, even after a kill or a power loss. When the write, the flush or the close
+// fails, the file is deleted (a failure of the deletion is ignored) and the answer is the
+// failure's own text. `mode` is filtered by the process umask as usual.
 Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0666);
 
 // Opens `path` for writing, creating it or emptying an existing file, and writes all of `bytes`.
-// No flush is requested and nothing is removed after a failure.
+// No flush is requested. After a failed write or close a file that this call created is
+// deleted; an existing file stays as the failed write left it.
 Status replace_file_contents(const std::filesystem::path& path, std::string_view bytes);
 
 // The whole content of a regular file (links followed). A FIFO, a device or a socket answers

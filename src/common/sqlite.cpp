@@ -286,7 +286,14 @@ Result<Savepoint> Savepoint::begin(Connection& connection, std::string_view name
   if (!is_plain_identifier(name)) return fail(facility_texts::invalid_savepoint_name(name));
   Savepoint savepoint(connection.handle(), std::string(name));
   savepoint.outermost_ = connection.in_autocommit();
-  KF_TRY(run_simple(savepoint.db_, ("SAVEPOINT " + savepoint.name_).c_str()));
+  // Outside a transaction the write lock is taken first: a deferred transaction that has read
+  // and then asks for the lock meets another writer without the busy timeout.
+  if (savepoint.outermost_) KF_TRY(run_simple(savepoint.db_, "BEGIN IMMEDIATE"));
+  Status opened = run_simple(savepoint.db_, ("SAVEPOINT " + savepoint.name_).c_str());
+  if (!opened.ok()) {
+    if (savepoint.outermost_) (void)run_simple(savepoint.db_, "ROLLBACK");
+    return fail(opened.error());
+  }
   savepoint.active_ = true;
   return savepoint;
 }
@@ -298,19 +305,32 @@ Savepoint::Savepoint(Savepoint&& other) noexcept
       outermost_(other.outermost_) {}
 
 Savepoint::~Savepoint() {
-  if (!active_) return;
-  // Either statement may fail when the engine already rolled the whole transaction back
-  // (a full disk, an I/O error); there is then nothing left to undo.
+  if (active_) undo();
+}
+
+void Savepoint::undo() {
+  active_ = false;
+  // The engine may already have rolled the whole transaction back (a full disk, an I/O error);
+  // there is then nothing left to undo.
+  if (sqlite3_get_autocommit(db_) != 0) return;
+  // The transaction this savepoint began ends with one ROLLBACK, which never waits for another
+  // connection; releasing the savepoint would be a commit and wait out the busy timeout again.
+  if (outermost_) {
+    (void)run_simple(db_, "ROLLBACK");
+    return;
+  }
   (void)run_simple(db_, ("ROLLBACK TO " + name_).c_str());
   (void)run_simple(db_, ("RELEASE " + name_).c_str());
-  // Releasing an outermost savepoint is a commit, which can fail like the one release() met
-  // (a reader of another process still holding its lock): end the transaction instead of
-  // leaving it open on the connection.
-  if (outermost_ && sqlite3_get_autocommit(db_) == 0) (void)run_simple(db_, "ROLLBACK");
 }
 
 Status Savepoint::release() {
-  KF_TRY(run_simple(db_, ("RELEASE " + name_).c_str()));
+  Status released = run_simple(db_, ("RELEASE " + name_).c_str());
+  if (released.ok() && outermost_) released = run_simple(db_, "COMMIT");
+  if (!released.ok()) {
+    // A commit refused by a reader of another connection leaves the transaction open.
+    undo();
+    return released;
+  }
   active_ = false;
   return success();
 }

@@ -11,14 +11,25 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "common/facility_texts.h"
 #include "common/result.h"
 
 namespace keyfold {
 
 class Statement;
+
+// Bytes that `bind_all` binds as a blob; a plain text or string_view binds as text.
+struct Blob {
+  std::span<const std::uint8_t> bytes;
+
+  explicit Blob(std::span<const std::uint8_t> data) : bytes(data) {}
+  explicit Blob(std::string_view data)
+      : bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()) {}
+};
 
 // One open database connection. Closes in its destructor; statements still alive at that point
 // keep the engine's handle until they are finalized (sqlite3_close_v2).
@@ -80,6 +91,13 @@ class Statement {
   Status bind_optional_i64(int index, const std::optional<std::int64_t>& value);
   Status bind_optional_text(int index, const std::optional<std::string>& value);
 
+  // Binds every parameter of the statement in one call, the first value to ?1: integers,
+  // booleans (as 1 or 0), texts, `Blob`s and byte spans, std::nullopt (NULL) and optionals of
+  // these (none as NULL). Giving more or fewer values than the statement has parameters fails
+  // before anything is bound, so a forgotten or extra value cannot go unnoticed.
+  template <class... Values>
+  Status bind_all(const Values&... values);
+
   // True when a row is available; false when the statement has finished.
   Result<bool> step();
   // Steps and fails with "Query returned no rows" when there is no row.
@@ -111,12 +129,61 @@ class Statement {
 
   Status check_bind(int rc);
   void reset_if_busy();
+  template <class Value>
+  Status bind_value(int index, const Value& value);
   // Fails unless the current row has column `index` of the storage class `expected`
   // (or NULL, when `null_allowed`).
   Status check_column(int index, int expected, bool null_allowed) const;
 
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+namespace sqlite_detail {
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+template <class>
+inline constexpr bool unsupported = false;
+}  // namespace sqlite_detail
+
+template <class Value>
+Status Statement::bind_value(int index, const Value& value) {
+  if constexpr (std::is_same_v<Value, bool>) {
+    return bind_i64(index, value ? 1 : 0);
+  } else if constexpr (std::is_integral_v<Value>) {
+    // An unsigned 64-bit value could wrap into a negative one: it is not bindable.
+    static_assert(std::is_signed_v<Value> || sizeof(Value) < sizeof(std::int64_t),
+                  "bind_all takes signed integers");
+    return bind_i64(index, static_cast<std::int64_t>(value));
+  } else if constexpr (std::is_same_v<Value, std::nullopt_t>) {
+    return bind_null(index);
+  } else if constexpr (sqlite_detail::is_optional<Value>) {
+    return value.has_value() ? bind_value(index, *value) : bind_null(index);
+  } else if constexpr (std::is_same_v<Value, Blob>) {
+    return bind_blob(index, value.bytes);
+  } else if constexpr (std::is_convertible_v<const Value&, std::string_view>) {
+    return bind_text(index, std::string_view(value));
+  } else if constexpr (std::is_convertible_v<const Value&, std::span<const std::uint8_t>>) {
+    return bind_blob(index, std::span<const std::uint8_t>(value));
+  } else {
+    static_assert(sqlite_detail::unsupported<Value>, "bind_all cannot bind this type");
+    return success();
+  }
+}
+
+template <class... Values>
+Status Statement::bind_all(const Values&... values) {
+  const int parameters = sqlite3_bind_parameter_count(stmt_);
+  if (parameters < 0 || static_cast<std::size_t>(parameters) != sizeof...(Values)) {
+    return fail(facility_texts::parameter_count_mismatch(parameters, sizeof...(Values)));
+  }
+  Status status = success();
+  int index = 0;
+  // Left to right; the first failure stops the binding.
+  static_cast<void>(((status = bind_value(++index, values)).ok() && ...));
+  return status;
+}
 
 // Every remaining row of `statement`, each made into a record by `map`; the first failure ends
 // the reading.
@@ -132,7 +199,9 @@ Result<std::vector<T>> collect_rows(Statement& statement, Result<T> (*map)(const
 }
 
 // A named savepoint. Rolls back to its start and releases itself in its destructor unless
-// release() succeeded. Nests inside a caller's transaction or savepoint.
+// release() succeeded. Nests inside a caller's transaction or savepoint; outside any, it begins
+// an immediate transaction (so the busy timeout covers the write lock) that release() commits
+// and a failure rolls back.
 class Savepoint {
  public:
   // `name` must be a plain SQL identifier chosen by the program.
@@ -144,10 +213,12 @@ class Savepoint {
   Savepoint& operator=(const Savepoint&) = delete;
   ~Savepoint();
 
+  // On failure the savepoint's work is undone and the answer is the engine's text.
   Status release();
 
  private:
   Savepoint(sqlite3* db, std::string name) : db_(db), name_(std::move(name)) {}
+  void undo();
 
   sqlite3* db_ = nullptr;
   std::string name_;

@@ -16,14 +16,17 @@ void ignore_broken_pipe_signal();
 
 // Reads the descriptor to its end, but never more than `max_bytes`; the caller tells "too
 // large" from a result of exactly `max_bytes` when it asked for one byte more than it accepts.
-// Fails with the operating system's text.
+// A non-blocking descriptor is waited on until input comes. Fails with the operating system's
+// text.
 Result<std::string> read_up_to(int fd, std::size_t max_bytes);
 
-// Writes the text and one line feed to standard output in full. A failure (closed or full
-// output) is ignored: the exit code alone still tells the outcome.
+// Writes the text and one line feed to standard output in full, waiting while a non-blocking
+// output is full. A failure (a closed output) is ignored: the exit code alone still tells the
+// outcome.
 void write_line_to_standard_output(std::string_view text);
 
-// The error line shared by both modes: {"error":"...","ok":false}.
+// The error line shared by both modes: {"error":"...","ok":false}; a message's bytes that are
+// no UTF-8 are shown as U+FFFD.
 std::string error_line(std::string_view message);
 
 }  // namespace keyfold

@@ -10,7 +10,7 @@ Result<DefaultGuests> query_default_guests(Connection& connection, std::int64_t 
   KF_ASSIGN(Statement statement,
             connection.prepare("SELECT coalesce(d.adults,min(a.adults,2)),coalesce(d.children,0) FROM apartments a "
                                "LEFT JOIN apartment_defaults d ON d.apartment_id=a.id WHERE a.id=?"));
-  KF_TRY(statement.bind_i64(1, apartment_id));
+  KF_TRY(statement.bind_all(apartment_id));
   KF_ASSIGN(const bool has_row, statement.step());
   if (!has_row) return fail(std::string(facility_texts::query_returned_no_rows));
   DefaultGuests guests;

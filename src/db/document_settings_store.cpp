@@ -33,7 +33,7 @@ Result<std::string> read_document_settings(Connection& db) {
 
 Status save_document_settings(Connection& db, std::string_view value) {
   KF_ASSIGN(Statement statement, db.prepare(save_settings_sql));
-  KF_TRY(statement.bind_text(1, value));
+  KF_TRY(statement.bind_all(value));
   return statement.execute();
 }
 

@@ -20,16 +20,13 @@ constexpr std::string_view select_bytes_sql = "SELECT bytes FROM issued_document
 Status insert_first_version(Connection& db, std::int64_t booking_id, std::string_view kind,
                             std::string_view snapshot) {
   KF_ASSIGN(Statement insert, db.prepare(insert_document_sql));
-  KF_TRY(insert.bind_i64(1, booking_id));
-  KF_TRY(insert.bind_text(2, kind));
-  KF_TRY(insert.bind_text(3, snapshot));
+  KF_TRY(insert.bind_all(booking_id, kind, snapshot));
   return insert.execute();
 }
 
 Result<PreparedDocument> read_stored_version(Connection& db, std::int64_t booking_id, std::string_view kind) {
   KF_ASSIGN(Statement select, db.prepare(select_document_sql));
-  KF_TRY(select.bind_i64(1, booking_id));
-  KF_TRY(select.bind_text(2, kind));
+  KF_TRY(select.bind_all(booking_id, kind));
   KF_TRY(select.step_row());
   PreparedDocument document;
   KF_ASSIGN(document.id, select.column_i64(0));
@@ -41,7 +38,7 @@ Result<PreparedDocument> read_stored_version(Connection& db, std::int64_t bookin
 
 Result<std::string> read_kind(Connection& db, std::int64_t id) {
   KF_ASSIGN(Statement select, db.prepare(select_kind_sql));
-  KF_TRY(select.bind_i64(1, id));
+  KF_TRY(select.bind_all(id));
   KF_TRY(select.step_row());
   KF_ASSIGN(std::string kind, select.column_text(0));
   select.reset();
@@ -54,13 +51,11 @@ Status archive_and_replace_voucher(Connection& db, std::int64_t id, std::string_
   {
     // Only a version that has a PDF is worth keeping; a first completion archives nothing.
     KF_ASSIGN(Statement archive, db.prepare(archive_voucher_sql));
-    KF_TRY(archive.bind_i64(1, id));
+    KF_TRY(archive.bind_all(id));
     KF_TRY(archive.execute());
   }
   KF_ASSIGN(Statement replace, db.prepare(replace_voucher_sql));
-  KF_TRY(replace.bind_text(1, snapshot));
-  KF_TRY(replace.bind_blob(2, bytes));
-  KF_TRY(replace.bind_i64(3, id));
+  KF_TRY(replace.bind_all(snapshot, bytes, id));
   return replace.execute();
 }
 
@@ -92,12 +87,11 @@ Result<std::vector<std::uint8_t>> store_first_document_pdf(Connection& db, std::
     // No transaction: "bytes IS NULL" alone decides which process stores the PDF first; the
     // other one reads back what is stored.
     KF_ASSIGN(Statement store, db.prepare(store_first_bytes_sql));
-    KF_TRY(store.bind_blob(1, bytes));
-    KF_TRY(store.bind_i64(2, id));
+    KF_TRY(store.bind_all(bytes, id));
     KF_TRY(store.execute());
   }
   KF_ASSIGN(Statement select, db.prepare(select_bytes_sql));
-  KF_TRY(select.bind_i64(1, id));
+  KF_TRY(select.bind_all(id));
   KF_TRY(select.step_row());
   KF_ASSIGN(std::vector<std::uint8_t> stored, select.column_blob(0));
   select.reset();

@@ -28,7 +28,7 @@ Result<std::vector<Apartment>> load_apartments(Connection& db) {
 
 Result<std::optional<Booking>> load_booking(Connection& db, std::int64_t id) {
   KF_ASSIGN(Statement select, db.prepare(std::string(booking_columns) + " WHERE id=?1"));
-  KF_TRY(select.bind_i64(1, id));
+  KF_TRY(select.bind_all(id));
   KF_ASSIGN(const bool has_row, select.step());
   if (!has_row) return std::optional<Booking>();
   std::optional<Booking> booking(std::in_place);

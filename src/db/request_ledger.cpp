@@ -7,7 +7,7 @@ namespace keyfold {
 Result<std::optional<RequestRecord>> find_request_record(Connection& connection, std::string_view request_id) {
   KF_ASSIGN(Statement statement,
             connection.prepare("SELECT fingerprint,booking_id FROM assistant_requests WHERE request_id=?"));
-  KF_TRY(statement.bind_text(1, request_id));
+  KF_TRY(statement.bind_all(request_id));
   KF_ASSIGN(const bool has_row, statement.step());
   if (!has_row) return std::optional<RequestRecord>();
   RequestRecord record;
@@ -19,9 +19,7 @@ Result<std::optional<RequestRecord>> find_request_record(Connection& connection,
 Status record_request(Connection& connection, std::string_view request_id, std::string_view fingerprint,
                       std::int64_t booking_id) {
   KF_ASSIGN(Statement record, connection.prepare("INSERT INTO assistant_requests VALUES(?1,?2,?3)"));
-  KF_TRY(record.bind_text(1, request_id));
-  KF_TRY(record.bind_text(2, fingerprint));
-  KF_TRY(record.bind_i64(3, booking_id));
+  KF_TRY(record.bind_all(request_id, fingerprint, booking_id));
   return record.execute();
 }
 

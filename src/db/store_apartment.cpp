@@ -44,23 +44,16 @@ Result<std::int64_t> store_apartment(Connection& db, const Apartment& apartment)
     if (exceeded) return fail(std::string(capacity_below_bookings_message));
     KF_ASSIGN(Statement update,
               db.prepare("UPDATE apartments SET name=?1,adults=?2,children=?3,color=?4,archived=?5 WHERE id=?6"));
-    KF_TRY(update.bind_text(1, name));
-    KF_TRY(update.bind_i64(2, apartment.adults));
-    KF_TRY(update.bind_i64(3, apartment.children));
-    KF_TRY(update.bind_text(4, apartment.color));
-    KF_TRY(update.bind_i64(5, apartment.archived ? 1 : 0));
-    KF_TRY(update.bind_i64(6, *apartment.id));
+    KF_TRY(update.bind_all(name, apartment.adults, apartment.children, apartment.color,
+                           apartment.archived, *apartment.id));
     KF_TRY(update.execute());
     if (db.changes() != 1) return fail(std::string(apartment_gone_message));
     apartment_id = *apartment.id;
   } else {
     KF_ASSIGN(Statement insert,
               db.prepare("INSERT INTO apartments(name,adults,children,color,archived) VALUES(?1,?2,?3,?4,?5)"));
-    KF_TRY(insert.bind_text(1, name));
-    KF_TRY(insert.bind_i64(2, apartment.adults));
-    KF_TRY(insert.bind_i64(3, apartment.children));
-    KF_TRY(insert.bind_text(4, apartment.color));
-    KF_TRY(insert.bind_i64(5, apartment.archived ? 1 : 0));
+    KF_TRY(insert.bind_all(name, apartment.adults, apartment.children, apartment.color,
+                           apartment.archived));
     KF_TRY(insert.execute());
     apartment_id = db.last_insert_rowid();
   }
@@ -68,9 +61,7 @@ Result<std::int64_t> store_apartment(Connection& db, const Apartment& apartment)
   KF_ASSIGN(Statement defaults,
             db.prepare("INSERT INTO apartment_defaults VALUES(?1,?2,?3) ON CONFLICT(apartment_id) DO "
                        "UPDATE SET adults=excluded.adults,children=excluded.children"));
-  KF_TRY(defaults.bind_i64(1, apartment_id));
-  KF_TRY(defaults.bind_i64(2, default_adults));
-  KF_TRY(defaults.bind_i64(3, default_children));
+  KF_TRY(defaults.bind_all(apartment_id, default_adults, default_children));
   KF_TRY(defaults.execute());
   KF_TRY(savepoint.release());
   return apartment_id;

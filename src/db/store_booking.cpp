@@ -62,25 +62,15 @@ bool archived_apartment_allows(const Booking& booking, const std::optional<Booki
          (!stored->cancelled || booking.cancelled);
 }
 
+// One binder for the insert and the update, whose parameters are numbered alike.
 Status bind_booking_row(Statement& write, const Booking& booking) {
-  KF_TRY(write.bind_i64(1, booking.apartment_id));
-  KF_TRY(write.bind_text(2, trim_white_space(booking.guest)));
-  KF_TRY(write.bind_text(3, trim_white_space(booking.email)));
-  KF_TRY(write.bind_text(4, trim_white_space(booking.phone)));
-  KF_TRY(write.bind_text(5, trim_white_space(booking.country)));
-  KF_TRY(write.bind_text(6, trim_white_space(booking.source)));
-  KF_TRY(write.bind_text(7, booking.arrival));
-  KF_TRY(write.bind_text(8, booking.departure));
-  KF_TRY(write.bind_i64(9, booking.adults));
-  KF_TRY(write.bind_i64(10, booking.children));
-  KF_TRY(write.bind_i64(11, booking.total_cents));
-  KF_TRY(write.bind_i64(12, booking.deposit_cents));
-  KF_TRY(write.bind_i64(13, booking.deposit_paid ? 1 : 0));
-  KF_TRY(write.bind_i64(14, booking.balance_paid ? 1 : 0));
-  KF_TRY(write.bind_text(15, booking.currency));
-  KF_TRY(write.bind_text(16, booking.notes));
-  KF_TRY(write.bind_i64(17, booking.cancelled ? 1 : 0));
-  return write.bind_optional_i64(18, booking.id);
+  return write.bind_all(booking.apartment_id, trim_white_space(booking.guest),
+                        trim_white_space(booking.email), trim_white_space(booking.phone),
+                        trim_white_space(booking.country), trim_white_space(booking.source),
+                        booking.arrival, booking.departure, booking.adults, booking.children,
+                        booking.total_cents, booking.deposit_cents, booking.deposit_paid,
+                        booking.balance_paid, booking.currency, booking.notes, booking.cancelled,
+                        booking.id);
 }
 
 }  // namespace
@@ -129,8 +119,7 @@ Result<std::int64_t> store_booking(Connection& db, const Booking& booking) {
   }
   {
     KF_ASSIGN(Statement snapshot, db.prepare("UPDATE bookings SET pricing_snapshot=?1 WHERE id=?2"));
-    KF_TRY(snapshot.bind_optional_text(1, booking.pricing_snapshot));
-    KF_TRY(snapshot.bind_i64(2, booking_id));
+    KF_TRY(snapshot.bind_all(booking.pricing_snapshot, booking_id));
     KF_TRY(snapshot.execute());
   }
   KF_TRY(savepoint.release());

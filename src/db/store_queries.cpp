@@ -5,7 +5,7 @@ namespace keyfold {
 Result<std::optional<ApartmentCapacity>> fetch_apartment_capacity(Connection& db,
                                                                   std::int64_t apartment_id) {
   KF_ASSIGN(Statement query, db.prepare("SELECT adults,children,archived FROM apartments WHERE id=?1"));
-  KF_TRY(query.bind_i64(1, apartment_id));
+  KF_TRY(query.bind_all(apartment_id));
   KF_ASSIGN(const bool found, query.step());
   if (!found) return std::optional<ApartmentCapacity>{};
   ApartmentCapacity capacity;
@@ -17,7 +17,7 @@ Result<std::optional<ApartmentCapacity>> fetch_apartment_capacity(Connection& db
 
 Result<std::optional<BookingState>> fetch_booking_state(Connection& db, std::int64_t booking_id) {
   KF_ASSIGN(Statement query, db.prepare("SELECT apartment_id,cancelled FROM bookings WHERE id=?1"));
-  KF_TRY(query.bind_i64(1, booking_id));
+  KF_TRY(query.bind_all(booking_id));
   KF_ASSIGN(const bool found, query.step());
   if (!found) return std::optional<BookingState>{};
   BookingState state;
@@ -33,10 +33,7 @@ Result<std::optional<std::string>> find_overlapping_guest(Connection& db, std::i
   KF_ASSIGN(Statement query,
             db.prepare("SELECT guest FROM bookings WHERE apartment_id=?1 AND cancelled=0 AND id != ?2 "
                        "AND arrival < ?3 AND departure > ?4 LIMIT 1"));
-  KF_TRY(query.bind_i64(1, apartment_id));
-  KF_TRY(query.bind_i64(2, booking_id));
-  KF_TRY(query.bind_text(3, departure));
-  KF_TRY(query.bind_text(4, arrival));
+  KF_TRY(query.bind_all(apartment_id, booking_id, departure, arrival));
   KF_ASSIGN(const bool found, query.step());
   if (!found) return std::optional<std::string>{};
   KF_ASSIGN(std::string guest, query.column_text(0));
@@ -47,8 +44,7 @@ Result<bool> apartment_name_taken(Connection& db, std::string_view trimmed_name,
                                   std::int64_t apartment_id) {
   KF_ASSIGN(Statement query,
             db.prepare("SELECT EXISTS(SELECT 1 FROM apartments WHERE name=?1 COLLATE NOCASE AND id != ?2)"));
-  KF_TRY(query.bind_text(1, trimmed_name));
-  KF_TRY(query.bind_i64(2, apartment_id));
+  KF_TRY(query.bind_all(trimmed_name, apartment_id));
   KF_TRY(query.step_row());
   return query.column_flag(0);
 }
@@ -58,9 +54,7 @@ Result<bool> bookings_exceed_capacity(Connection& db, std::int64_t apartment_id,
   KF_ASSIGN(Statement query,
             db.prepare("SELECT EXISTS(SELECT 1 FROM bookings WHERE apartment_id=?1 AND cancelled=0 "
                        "AND (adults>?2 OR children>?3))"));
-  KF_TRY(query.bind_i64(1, apartment_id));
-  KF_TRY(query.bind_i64(2, adults));
-  KF_TRY(query.bind_i64(3, children));
+  KF_TRY(query.bind_all(apartment_id, adults, children));
   KF_TRY(query.step_row());
   return query.column_flag(0);
 }
@@ -68,7 +62,7 @@ Result<bool> bookings_exceed_capacity(Connection& db, std::int64_t apartment_id,
 Result<bool> invoice_exists(Connection& db, std::int64_t booking_id) {
   KF_ASSIGN(Statement query,
             db.prepare("SELECT EXISTS(SELECT 1 FROM issued_documents WHERE booking_id=? AND kind='invoice')"));
-  KF_TRY(query.bind_i64(1, booking_id));
+  KF_TRY(query.bind_all(booking_id));
   KF_TRY(query.step_row());
   return query.column_flag(0);
 }

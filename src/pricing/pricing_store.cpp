@@ -6,6 +6,7 @@
 #include "common/calendar_date.h"
 #include "common/text.h"
 #include "pricing/period_day.h"
+#include "records/record_row.h"
 
 namespace keyfold {
 namespace {
@@ -49,22 +50,9 @@ Result<std::int64_t> read_advance_bps(Connection& db) {
   return db.query_single_i64("SELECT advance_percent_bps FROM pricing_settings WHERE id=1");
 }
 
-Result<Period> map_period_row(const Statement& row) {
-  Period period;
-  KF_ASSIGN(period.id, row.column_optional_i64(0));
-  KF_ASSIGN(period.name, row.column_text(1));
-  KF_ASSIGN(period.start_day, row.column_text(2));
-  KF_ASSIGN(period.end_day, row.column_text(3));
-  return period;
-}
+Result<Period> map_period_row(const Statement& row) { return map_record_row<Period>(row); }
 
-Result<Rate> map_rate_row(const Statement& row) {
-  Rate rate;
-  KF_ASSIGN(rate.apartment_id, row.column_i64(0));
-  KF_ASSIGN(rate.period_id, row.column_i64(1));
-  KF_ASSIGN(rate.cents, row.column_i64(2));
-  return rate;
-}
+Result<Rate> map_rate_row(const Statement& row) { return map_record_row<Rate>(row); }
 
 Result<PricingData> load_pricing(Connection& db) {
   PricingData pricing;
@@ -103,31 +91,24 @@ Result<std::int64_t> store_pricing_period(Connection& db, const Period& period,
   if (period.id.has_value()) {
     KF_ASSIGN(Statement update,
               db.prepare("UPDATE pricing_periods SET name=?1,start_day=?2,end_day=?3 WHERE id=?4"));
-    KF_TRY(update.bind_text(1, name));
-    KF_TRY(update.bind_text(2, period.start_day));
-    KF_TRY(update.bind_text(3, period.end_day));
-    KF_TRY(update.bind_i64(4, *period.id));
+    KF_TRY(update.bind_all(name, period.start_day, period.end_day, *period.id));
     KF_TRY(update.execute());
     if (db.changes() != 1) return fail(std::string(period_missing_message));
     period_id = *period.id;
   } else {
     KF_ASSIGN(Statement insert,
               db.prepare("INSERT INTO pricing_periods(name,start_day,end_day) VALUES(?1,?2,?3)"));
-    KF_TRY(insert.bind_text(1, name));
-    KF_TRY(insert.bind_text(2, period.start_day));
-    KF_TRY(insert.bind_text(3, period.end_day));
+    KF_TRY(insert.bind_all(name, period.start_day, period.end_day));
     KF_TRY(insert.execute());
     period_id = db.last_insert_rowid();
   }
 
   KF_ASSIGN(Statement clear, db.prepare("DELETE FROM apartment_rates WHERE period_id=?"));
-  KF_TRY(clear.bind_i64(1, period_id));
+  KF_TRY(clear.bind_all(period_id));
   KF_TRY(clear.execute());
   KF_ASSIGN(Statement insert_rate, db.prepare("INSERT INTO apartment_rates VALUES(?1,?2,?3)"));
   for (const Rate& rate : rates) {
-    KF_TRY(insert_rate.bind_i64(1, rate.apartment_id));
-    KF_TRY(insert_rate.bind_i64(2, period_id));
-    KF_TRY(insert_rate.bind_i64(3, rate.cents));
+    KF_TRY(insert_rate.bind_all(rate.apartment_id, period_id, rate.cents));
     KF_TRY(insert_rate.execute());
   }
 
@@ -137,15 +118,18 @@ Result<std::int64_t> store_pricing_period(Connection& db, const Period& period,
 
 Result<bool> delete_pricing_period(Connection& db, std::int64_t id) {
   KF_ASSIGN(Statement statement, db.prepare("DELETE FROM pricing_periods WHERE id=?"));
-  KF_TRY(statement.bind_i64(1, id));
+  KF_TRY(statement.bind_all(id));
   KF_TRY(statement.execute());
   return db.changes() > 0;
 }
 
 Status store_advance_bps(Connection& db, std::int64_t percent_bps) {
   KF_ASSIGN(Statement statement, db.prepare("UPDATE pricing_settings SET advance_percent_bps=? WHERE id=1"));
-  KF_TRY(statement.bind_i64(1, percent_bps));
-  return statement.execute();
+  KF_TRY(statement.bind_all(percent_bps));
+  KF_TRY(statement.execute());
+  // Without its one row the update stores nothing: say so rather than answer success.
+  if (db.changes() != 1) return fail(std::string(pricing_settings_missing_message));
+  return success();
 }
 
 }  // namespace keyfold

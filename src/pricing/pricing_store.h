@@ -15,6 +15,8 @@ namespace keyfold {
 
 inline constexpr std::string_view period_name_message = "Enter a period name (1–100 characters).";
 inline constexpr std::string_view period_missing_message = "Period no longer exists.";
+inline constexpr std::string_view pricing_settings_missing_message =
+    "The pricing settings are missing from the database. Restore a backup to bring them back.";
 
 // The stored advance percentage in basis points (the settings row 1).
 Result<std::int64_t> read_advance_bps(Connection& db);
@@ -39,7 +41,7 @@ Result<std::int64_t> store_pricing_period(Connection& db, const Period& period,
 Result<bool> delete_pricing_period(Connection& db, std::int64_t id);
 
 // Sets the stored advance percentage in basis points; the callers check the range, each with its
-// own message.
+// own message. A database without the settings row answers pricing_settings_missing_message.
 Status store_advance_bps(Connection& db, std::int64_t percent_bps);
 
 }  // namespace keyfold

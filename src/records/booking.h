@@ -9,6 +9,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "records/field_table.h"
 
 namespace keyfold {
 
@@ -37,13 +38,39 @@ struct Booking {
   bool operator==(const Booking&) const = default;
 };
 
+template <>
+struct RecordFields<Booking> {
+  static constexpr std::string_view name = "Booking";
+  static constexpr auto fields = std::tuple{
+      field("id", &Booking::id, WhenAbsent::none),
+      field("apartmentId", &Booking::apartment_id),
+      field("guest", &Booking::guest),
+      field("email", &Booking::email),
+      field("phone", &Booking::phone),
+      field("country", &Booking::country),
+      field("source", &Booking::source),
+      field("arrival", &Booking::arrival),
+      field("departure", &Booking::departure),
+      field("adults", &Booking::adults),
+      field("children", &Booking::children),
+      field("totalCents", &Booking::total_cents),
+      field("depositCents", &Booking::deposit_cents),
+      field("depositPaid", &Booking::deposit_paid),
+      field("balancePaid", &Booking::balance_paid),
+      field("currency", &Booking::currency),
+      field("notes", &Booking::notes),
+      field("cancelled", &Booking::cancelled),
+      field("pricingSnapshot", &Booking::pricing_snapshot, WhenAbsent::none_at_end),
+  };
+};
+static_assert(field_table_is_sound<Booking>());
+
 // From a JSON object (keys "id", "apartmentId", ..., "pricingSnapshot"; unknown keys ignored)
 // or an array of the 19 values in field order (the last may be left off).
 Result<Booking> read_booking_value(const Json& value);
 
 // Compact text, keys in field order: {"id":null,"apartmentId":...}.
 std::string write_booking_json(const Booking& booking);
-void append_booking_json(std::string& out, const Booking& booking);
 
 // The same keys and values as a JSON object (keys in byte order once written).
 Json booking_to_value(const Booking& booking);

@@ -9,6 +9,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "records/field_table.h"
 
 namespace keyfold {
 
@@ -24,6 +25,23 @@ struct Create {
 
   bool operator==(const Create&) const = default;
 };
+
+template <>
+struct RecordFields<Create> {
+  static constexpr std::string_view name = "Create";
+  static constexpr bool refuses_unknown_keys = true;
+  static constexpr auto fields = std::tuple{
+      field("requestId", &Create::request_id),
+      field("apartmentId", &Create::apartment_id),
+      field("guest", &Create::guest),
+      field("email", &Create::email),
+      field("arrival", &Create::arrival),
+      field("departure", &Create::departure),
+      field("adults", &Create::adults, WhenAbsent::none_at_end),
+      field("children", &Create::children, WhenAbsent::none_at_end),
+  };
+};
+static_assert(field_table_is_sound<Create>());
 
 // From a JSON object (an unknown key fails with the unrecognised-field error naming the eight
 // keys) or an array of the 8 values in field order (the two counts may be left off the end).

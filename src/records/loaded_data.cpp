@@ -1,7 +1,6 @@
 #include "records/loaded_data.h"
 
-#include "common/json.h"
-#include "records/record_text.h"
+#include "records/record_json.h"
 
 namespace keyfold {
 namespace {
@@ -25,27 +24,7 @@ std::size_t estimated_size(const LoadedData& data) {
 }  // namespace
 
 std::string write_loaded_data_json(const LoadedData& data) {
-  std::string out;
-  out.reserve(estimated_size(data));
-  out.push_back('{');
-  append_record_key(out, "apartments", true);
-  out.push_back('[');
-  for (std::size_t i = 0; i < data.apartments.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_apartment_json(out, data.apartments[i]);
-  }
-  out.push_back(']');
-  append_record_key(out, "bookings");
-  out.push_back('[');
-  for (std::size_t i = 0; i < data.bookings.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    append_booking_json(out, data.bookings[i]);
-  }
-  out.push_back(']');
-  append_record_key(out, "databasePath");
-  append_json_string(out, data.database_path);
-  out.push_back('}');
-  return out;
+  return write_record_json(data, estimated_size(data));
 }
 
 }  // namespace keyfold

@@ -7,6 +7,7 @@
 
 #include "records/apartment.h"
 #include "records/booking.h"
+#include "records/field_table.h"
 
 namespace keyfold {
 
@@ -17,6 +18,17 @@ struct LoadedData {
 
   bool operator==(const LoadedData&) const = default;
 };
+
+template <>
+struct RecordFields<LoadedData> {
+  static constexpr std::string_view name = "LoadedData";
+  static constexpr auto fields = std::tuple{
+      field("apartments", &LoadedData::apartments),
+      field("bookings", &LoadedData::bookings),
+      field("databasePath", &LoadedData::database_path),
+  };
+};
+static_assert(field_table_is_sound<LoadedData>());
 
 // {"apartments":[...],"bookings":[...],"databasePath":"..."}: written straight into one
 // string sized up front, since it carries every reservation on each reload of the window.

@@ -1,9 +1,10 @@
 #pragma once
 
 // The one set of reading rules behind every record reader: a record is described by its
-// fields (key, kind, what an absent key means) and read either from a parsed JSON value or,
-// for a saved quote, straight from JSON text, so that the text's own key order and duplicate
-// keys are seen. The first failure ends the read with the JSON reader's text.
+// fields (key, kind, what an absent key means; record_json.h makes this from its field table)
+// and read either from a parsed JSON value or, for a saved quote, straight from JSON text, so
+// that the text's own key order and duplicate keys are seen. The first failure ends the read
+// with the JSON reader's text.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,16 +15,11 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "records/field_table.h"
 
 namespace keyfold {
 
 enum class FieldKind : std::uint8_t { integer, optional_integer, text, optional_text, boolean, record_list };
-
-enum class WhenAbsent : std::uint8_t {
-  required,     // a missing key fails the read; the array form needs the element
-  none,         // a missing key reads as none; the array form still needs the element
-  none_at_end,  // reads as none, and may also be left off the end of the array form
-};
 
 struct RecordSchema;
 
@@ -63,18 +59,5 @@ Result<std::vector<RecordValues>> read_record_list_value(const Json& value, cons
 // key given twice fails with the duplicate-field error, an array form longer than the record
 // with the trailing-characters error. Failures carry their line and column.
 Result<RecordValues> read_record_text(std::string_view text, const RecordSchema& schema);
-
-// Taking the values out of a read record.
-inline std::int64_t take_integer(const FieldValue& v) { return v.integer; }
-inline std::optional<std::int64_t> take_optional_integer(const FieldValue& v) {
-  if (v.kind == FieldValue::Kind::none) return std::nullopt;
-  return v.integer;
-}
-inline std::string take_text(FieldValue& v) { return std::move(v.text); }
-inline std::optional<std::string> take_optional_text(FieldValue& v) {
-  if (v.kind == FieldValue::Kind::none) return std::nullopt;
-  return std::move(v.text);
-}
-inline bool take_boolean(const FieldValue& v) { return v.boolean; }
 
 }  // namespace keyfold

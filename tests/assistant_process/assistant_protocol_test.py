@@ -4,6 +4,7 @@ import json
 import os
 import sqlite3
 import subprocess
+import time
 import unittest
 
 import support
@@ -211,6 +212,47 @@ class AssistantProtocolTest(unittest.TestCase):
         finally:
             os.close(write_end)
         self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+
+    def test_non_blocking_standard_streams_are_waited_on(self):
+        # A parent may hand down its own non-blocking pipes: the mode meets an empty input first,
+        # then an answer longer than the output pipe holds.
+        self.db.sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<1000) "
+                    "INSERT INTO apartments(name,adults,children,color,archived) "
+                    "SELECT printf('Apartment %04d ', i) || hex(randomblob(30)), 2, 0, 'blue', 0 FROM n")
+        expected = self.db.data({"action": "list_apartments"})
+        in_read, in_write = os.pipe()
+        out_read, out_write = os.pipe()
+        os.set_blocking(in_read, False)
+        os.set_blocking(out_write, False)
+        proc = subprocess.Popen([support.BINARY, "--assistant"], stdin=in_read, stdout=out_write,
+                                stderr=subprocess.PIPE, env=self.db.env())
+        os.close(in_read)
+        os.close(out_write)
+        try:
+            time.sleep(0.3)
+            os.write(in_write, b'{"action":"list_apartments"}')
+            os.close(in_write)
+            time.sleep(0.3)
+            with os.fdopen(out_read, "rb") as output:
+                out = output.read()
+            self.assertEqual(proc.wait(timeout=30), 0)
+        finally:
+            proc.stderr.close()
+        self.assertGreater(len(out), 65536)
+        self.assertEqual(support.answer_of(out), {"data": expected, "ok": True})
+
+    def test_a_message_quoting_bytes_that_are_no_utf8_stays_a_utf8_answer(self):
+        # A damaged schema: SQLite's message quotes the stray byte.
+        self.db.sql("CREATE INDEX damaged ON apartments(name)")
+        connection = sqlite3.connect(self.db.path, isolation_level=None)
+        connection.execute("PRAGMA writable_schema=ON")
+        connection.execute("UPDATE sqlite_master SET sql=CAST(? AS TEXT) WHERE name='damaged'",
+                           (b"CREATE INDEX damaged ON apartments(\xb4)",))
+        connection.close()
+        code, out = self.assistant()
+        self.assertEqual(code, 1)
+        self.assertEqual(support.answer_of(out),
+                         {"error": "malformed database schema (damaged) - no such column: \ufffd", "ok": False})
 
     def test_stored_text_that_is_not_utf8_ends_in_an_error_line(self):
         self.db.sql("INSERT INTO apartments(id,name,adults,children,color,archived) "

@@ -120,6 +120,16 @@ class DocumentModeTest(unittest.TestCase):
             with self.subTest(extra=extra):
                 self.assertEqual(self.document(b"{}", **extra), (code, b"", b""))
 
+    def test_exit_code_passes_through_from_a_caller_that_ignores_sigchld(self):
+        # The ignored disposition is inherited, as from a shell's `trap '' CHLD`.
+        script = 'trap "" CHLD; exec "$0" --assistant-document'
+        for code in [0, 3]:
+            with self.subTest(code=code):
+                proc = subprocess.run(["/bin/sh", "-c", script, self.program], input=b"{}",
+                                      capture_output=True, timeout=30,
+                                      env=self.env(KEYFOLD_FAKE_EXIT=str(code)))
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (code, b"", b""))
+
     def test_runtime_output_reaches_the_caller(self):
         code, out, err = self.document(b"{}", KEYFOLD_FAKE_MODE="print")
         self.assertEqual((code, out, err), (0, b"runtime output\n", b"runtime complaint\n"))

@@ -6,10 +6,13 @@ Usage: bridge_backup_test.py <build folder>
 """
 
 import os
+import random
 import re
+import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -160,6 +163,50 @@ class BackupCommands(unittest.TestCase):
         self.assertEqual(reply["value"], self.path("auto"))
         self.assertEqual(self.bridge.call("backup_select_auto_folder", dialogs=[None])["value"], None)
         self.assertEqual(self.bridge.close(), 0)
+
+    def test_a_killed_writer_never_leaves_a_partial_automatic_backup(self):
+        # Notes of a few megabytes that barely compress make every archive take a while to write.
+        self.save_apartment("Sea")
+        booking = {"apartmentId": 1, "guest": "Ana", "email": "", "phone": "", "country": "", "source": "Direct",
+                   "arrival": "2025-07-01", "departure": "2025-07-03", "adults": 1, "children": 0,
+                   "totalCents": 0, "depositCents": 0, "depositPaid": False, "balancePaid": False,
+                   "currency": "EUR", "notes": "", "cancelled": False}
+        self.assertTrue(self.bridge.call("save_booking", {"booking": booking})["ok"])
+        self.assertEqual(self.bridge.close(), 0)
+        connection = sqlite3.connect(os.path.join(self.data_folder, "keyfold.sqlite"))
+        connection.execute("UPDATE bookings SET notes=hex(randomblob(1500000))")
+        connection.commit()
+        connection.close()
+
+        folder = self.path("auto")
+        os.makedirs(folder)
+        # How long a start and one backup take on this machine, so that the kills fall among
+        # the writes whatever its speed.
+        started = time.monotonic()
+        bridge = Bridge(self.home.name)
+        self.assertTrue(bridge.call("backup_auto_save", {"folder": folder})["ok"])
+        one_backup = time.monotonic() - started
+        self.assertEqual(bridge.close(), 0)
+        chance = random.Random(11)
+        for _ in range(30):
+            bridge = Bridge(self.home.name)
+            for _ in range(3):
+                bridge.send({"cmd": "backup_auto_save", "args": {"folder": folder}})
+            time.sleep(chance.uniform(0.0, 3 * one_backup))
+            bridge.process.kill()
+            bridge.process.wait(timeout=60)
+            bridge.process.stdin.close()
+            bridge.process.stdout.close()
+            bridge.process.stderr.close()
+
+        names = os.listdir(folder)
+        finished = [name for name in names if AUTO_NAME.fullmatch(name)]
+        self.assertGreater(len(finished), 1)
+        # What a kill leaves is a hidden temporary file, never a name of a finished backup.
+        self.assertEqual([name for name in names if name not in finished and not name.startswith(".")], [])
+        for name in finished:
+            tested = subprocess.run(["unzip", "-tqq", os.path.join(folder, name)], capture_output=True)
+            self.assertEqual(tested.returncode, 0, name)
 
 
 if __name__ == "__main__":

@@ -119,7 +119,7 @@ INSERT INTO bookings(id,apartment_id,guest,arrival,departure,adults,children,tot
   created_at,updated_at) VALUES(-9223372036854775808,9223372036854775807,'Min','2026-01-01','2026-01-02',1,0,
   10000000000,0,'nul' || char(0) || 'inside, "quoted"' || char(13) || char(10) || 'and \N','',' ');
 INSERT INTO issued_documents(booking_id,kind,snapshot,bytes) VALUES(-9223372036854775808,'invoice','[]',NULL);
-INSERT INTO voucher_revisions VALUES(-9223372036854775808,1,'"\\"',X'','\');
+INSERT INTO voucher_revisions VALUES(-9223372036854775808,1,'"\\"',X'25504446','\');
 )sql");
   const std::string first = *build_backup_zip(source);
   const fs::path folder = scratch_ / "edges";
@@ -128,8 +128,6 @@ INSERT INTO voucher_revisions VALUES(-9223372036854775808,1,'"\\"',X'','\');
   auto restored = load_backup_folder(*live_, folder);
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_EQ(testing::dump_backup_tables(*restored), testing::dump_backup_tables(source));
-  EXPECT_EQ(*restored->query_single_i64("SELECT length(bytes) FROM voucher_revisions WHERE id<0 AND typeof(bytes)='blob'"),
-            0);
   ASSERT_TRUE(copy_database(*restored, *live_).ok());
   EXPECT_TRUE(testing::same_bytes(*build_backup_zip(*live_), first));
 }
@@ -282,8 +280,22 @@ TEST_F(LoadBackupFolderTest, RefusesRowsTheSchemaOrTheWholeDatabaseTestsReject) 
       {"revision snapshot not JSON", "voucher_revisions.csv", "2025-01-04\"\"}", "2025-01-04", parse_json(R"({"issueDate":"2025-01-04)").error()},
       {"unknown kind", "issued_documents.csv", ",invoice,", ",receipt,", "Backup contains invalid documents."},
       {"bytes not a PDF", "issued_documents.csv", "JVBERi0xLjcKAAH/", "JVBFRi0xLjcKAAH/", "Backup contains invalid documents."},
+      {"empty PDF", "issued_documents.csv", "JVBERi0xLjcKAAH/", "", "Backup contains invalid documents."},
+      {"empty revision PDF", "voucher_revisions.csv", "JVBERi1vbGQ=", "", "Backup contains invalid documents."},
+      {"revision bytes not a PDF", "voucher_revisions.csv", "JVBERi1vbGQ=", "aGVsbG8=", "Backup contains invalid documents."},
       {"saved quote total", "bookings.csv", R"(""cents"":5000}]})", R"(""cents"":4000}]})", "Saved nightly rates do not match total."},
       {"saved deposit", "bookings.csv", ",10000,3000,1,0,", ",10000,2000,1,0,", std::string(advance_differs_message)},
+      // The schema lets these through; quotes, prices and advances all read the one row.
+      {"no pricing settings row", "pricing_settings.csv", "1,3000\n", "", "Backup contains invalid pricing settings."},
+      // Date texts the schema's text comparison lets through, which the overlap rule misreads.
+      {"arrival no such day", "bookings.csv", "2025-07-01,2025-07-10", "2025-02-30,2025-07-10",
+       "Backup contains invalid reservations."},
+      {"departure not canonical", "bookings.csv", "2025-07-01,2025-07-10", "2025-07-01,2025-7-10",
+       "Backup contains invalid reservations."},
+      {"departure not a date", "bookings.csv", "2025-07-03,2025-07-05", "2025-07-03,hello",
+       "Backup contains invalid reservations."},
+      {"arrival with a time", "bookings.csv", "2025-07-03,2025-07-05", "2025-07-03 ,2025-07-05",
+       "Backup contains invalid reservations."},
   };
   for (const auto& c : cases) {
     const fs::path folder = extracted();

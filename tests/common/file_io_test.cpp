@@ -92,13 +92,18 @@ TEST(ReplaceFileContents, CreatesOrReplacesTheWholeContent) {
   ASSERT_FALSE(on_folder.ok());
   EXPECT_EQ(on_folder.error(), os_text(EISDIR));
 
-  // A failed write reports the OS text and leaves what was written; nothing is removed.
-  const std::string answer = testing::run_with_file_size_limit(1000, [&] {
-    const Status written = replace_file_contents(path, std::string(5000, 'z'));
-    return written.ok() ? std::string("written") : written.error();
-  });
-  EXPECT_EQ(answer, os_text(EFBIG));
+  // A failed write reports the OS text. An existing file keeps what was written in its place;
+  // a file the write created is removed, so no truncated file appears where there was none.
+  const fs::path fresh = folder / "Keyfold-backup-2.zip";
+  for (const fs::path& target : {path, fresh}) {
+    const std::string answer = testing::run_with_file_size_limit(1000, [&] {
+      const Status written = replace_file_contents(target, std::string(5000, 'z'));
+      return written.ok() ? std::string("written") : written.error();
+    });
+    EXPECT_EQ(answer, os_text(EFBIG)) << target;
+  }
   EXPECT_EQ(fs::file_size(path), 1000u);
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 TEST(ReadRegularFile, ReadsOnlyRegularFiles) {

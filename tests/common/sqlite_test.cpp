@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,58 @@ TEST(SqliteStatement, TextAndBlobsKeepEveryByte) {
   ASSERT_TRUE(select->step_row().ok());
   EXPECT_EQ(*select->column_text(1), "blob");  // an empty blob is no NULL
   EXPECT_TRUE(select->column_blob(0)->empty());
+  EXPECT_FALSE(*select->step());
+}
+
+TEST(SqliteStatement, BindAllBindsEachValueByItsType) {
+  Connection db = memory_database();
+  ASSERT_TRUE(db.execute_batch("CREATE TABLE t(a, b, c, d, e, f, g, h, i);").ok());
+  auto insert = db.prepare("INSERT INTO t VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+  ASSERT_TRUE(insert.ok());
+  const std::string with_nul("x\0y", 3);
+  const std::vector<std::uint8_t> bytes = {0, 255};
+  const std::optional<std::int64_t> none;
+  const std::optional<std::string> text = "t";
+  ASSERT_TRUE(insert->bind_all(std::int64_t{-7}, true, with_nul, std::string_view(), std::nullopt, none,
+                               text, bytes, Blob(std::string_view("pdf")))
+                  .ok());
+  ASSERT_TRUE(insert->execute().ok());
+
+  auto select = db.prepare(
+      "SELECT a, b, c, d, typeof(d), typeof(e), typeof(f), g, h, typeof(i), CAST(i AS TEXT) FROM t");
+  ASSERT_TRUE(select.ok());
+  ASSERT_TRUE(select->step_row().ok());
+  EXPECT_EQ(*select->column_i64(0), -7);
+  EXPECT_EQ(*select->column_i64(1), 1);  // a flag is stored as 1 or 0
+  EXPECT_EQ(*select->column_text(2), with_nul);
+  EXPECT_EQ(*select->column_text(4), "text");  // an empty text is no NULL
+  EXPECT_EQ(*select->column_text(5), "null");
+  EXPECT_EQ(*select->column_text(6), "null");
+  EXPECT_EQ(*select->column_text(7), "t");
+  EXPECT_EQ(*select->column_blob(8), bytes);
+  EXPECT_EQ(*select->column_text(9), "blob");  // Blob keeps text bytes out of the text class
+  EXPECT_EQ(*select->column_text(10), "pdf");
+}
+
+TEST(SqliteStatement, BindAllNeedsOneValuePerParameterAndRebindsMidIteration) {
+  Connection db = memory_database();
+  ASSERT_TRUE(db.execute_batch("CREATE TABLE t(v); INSERT INTO t VALUES(1),(2),(3);").ok());
+  auto select = db.prepare("SELECT v FROM t WHERE v >= ?1 AND v <= ?2 ORDER BY v");
+  ASSERT_TRUE(select.ok());
+
+  auto too_few = select->bind_all(1);
+  ASSERT_FALSE(too_few.ok());
+  EXPECT_EQ(too_few.error(), "The statement takes 2 parameters but 1 values were given.");
+  auto too_many = select->bind_all(1, 3, 5);
+  ASSERT_FALSE(too_many.ok());
+  EXPECT_EQ(too_many.error(), "The statement takes 2 parameters but 3 values were given.");
+
+  ASSERT_TRUE(select->bind_all(1, 3).ok());
+  ASSERT_TRUE(select->step_row().ok());
+  EXPECT_EQ(*select->column_i64(0), 1);
+  ASSERT_TRUE(select->bind_all(2, 2).ok());  // mid-iteration: resets first
+  ASSERT_TRUE(select->step_row().ok());
+  EXPECT_EQ(*select->column_i64(0), 2);
   EXPECT_FALSE(*select->step());
 }
 

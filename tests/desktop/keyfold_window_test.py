@@ -6,9 +6,10 @@ Usage: keyfold_window_test.py <build folder> <interface|placeholder>
 The database is seeded through keyfold-bridge (the desktop's own dispatcher) in the data folder
 that XDG_DATA_HOME names. keyfold-window-probe then runs the production shell and desktop host
 with the interface embedded as the program embeds it, waits until the page has drawn the loaded
-data and reads it through WebKitGTK: the Calendar, the About dialog and the Croatian switch. Its
-screenshot of the window is kept as <build>/artifacts/keyfold-window.png and checked against the
-colours the page says it painted.
+data and reads it through WebKitGTK: the Calendar, the About dialog, a new reservation saved
+through the booking dialog and the Croatian switch. Its screenshots of the window are kept as
+<build>/artifacts/keyfold-window.png (the Calendar) and keyfold-window-booking.png (the booking
+dialog) and checked against the colours the page says it painted.
 
 Exits 77 (skipped) when the program embeds the placeholder page instead of the interface, or
 when the Xvfb or image tools are missing.
@@ -18,12 +19,14 @@ import calendar
 import datetime
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from screenshot import Screenshot, opaque_colour  # noqa: E402
 
 SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -66,57 +69,6 @@ def seed(environment, today):
     bridge(environment, [{"cmd": "save_booking", "args": {"booking": b}} for b in (whole_month, arriving)])
 
 
-def read_ppm(data):
-    """Width, height and RGB bytes of a binary PPM (P6) with 8-bit samples."""
-    fields = []
-    position = 0
-    while len(fields) < 4:
-        while data[position:position + 1].isspace():
-            position += 1
-        if data[position:position + 1] == b"#":
-            position = data.index(b"\n", position) + 1
-            continue
-        end = position
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[position:end])
-        position = end
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        raise ValueError("not an 8-bit P6 image")
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[position + 1:position + 1 + width * height * 3]
-
-
-class Screenshot:
-    def __init__(self, png_path):
-        ppm = subprocess.run(["pngtopnm", png_path], capture_output=True, check=True, timeout=60).stdout
-        self.width, self.height, self.pixels = read_ppm(ppm)
-
-    def at(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.pixels[offset:offset + 3])
-
-    def share_of(self, colour, painted, within=None):
-        """The share of the pixels inside the element's box (less a 2-pixel rim), and inside the
-        box `within` when given, that are in `colour`."""
-        box = painted["box"]
-        clip = within["box"] if within else {"left": 0, "top": 0, "width": self.width, "height": self.height}
-        left = int(max(box["left"], clip["left"])) + 2
-        top = int(max(box["top"], clip["top"])) + 2
-        right = int(min(box["left"] + box["width"], clip["left"] + clip["width"], self.width)) - 2
-        bottom = int(min(box["top"] + box["height"], clip["top"] + clip["height"], self.height)) - 2
-        points = [(x, y) for y in range(top, bottom) for x in range(left, right)]
-        return sum(1 for x, y in points if self.at(x, y) == colour) / max(len(points), 1)
-
-
-def opaque_colour(css):
-    """(r, g, b) of a computed colour that is fully opaque."""
-    match = re.fullmatch(r"rgb\((\d+), (\d+), (\d+)\)", css)
-    if match is None:
-        raise AssertionError(f"not an opaque colour: {css}")
-    return tuple(int(part) for part in match.groups())
-
-
 def missing_tools():
     return [tool for tool in ("xvfb-run", "pngtopnm") if shutil.which(tool) is None]
 
@@ -129,11 +81,13 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         environment = dict(os.environ, HOME=cls.home.name, XDG_DATA_HOME=cls.data_home,
                            XDG_STATE_HOME=os.path.join(cls.home.name, "state"), GSETTINGS_BACKEND="memory",
                            NO_AT_BRIDGE="1", LANG="en_GB.UTF-8")
+        cls.environment = environment
         cls.today = datetime.date.today()
         seed(environment, cls.today)
         cls.screenshot_path = os.path.join(ARTIFACTS, "keyfold-window.png")
-        if os.path.exists(cls.screenshot_path):
-            os.remove(cls.screenshot_path)
+        for name in ("keyfold-window.png", "keyfold-window-booking.png"):
+            if os.path.exists(os.path.join(ARTIFACTS, name)):
+                os.remove(os.path.join(ARTIFACTS, name))
         process = subprocess.run(
             ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", os.path.join(BUILD, "keyfold-window-probe"),
              os.path.join(HERE, "window_probe.js"), cls.screenshot_path],
@@ -179,14 +133,15 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertIn(str(self.today.year), croatian["month"])
         # User text is never translated.
         self.assertCountEqual(croatian["gridApartments"], english["gridApartments"])
-        self.assertEqual(croatian["arrivals"], ["Ana Kovačić"])
+        # The reservation saved through the booking dialog arrives after Ana.
+        self.assertEqual(croatian["arrivals"], ["Ana Kovačić", "Window Booking"])
 
     def test_the_screenshot_shows_what_the_page_painted(self):
         calendar_screen = self.phase("calendar")
         facts = self.phase("screenshot")
         self.assertTrue(os.path.isfile(self.screenshot_path))
         self.assertTrue(facts["settled"], "the window never stopped changing")
-        screen = Screenshot(self.screenshot_path)
+        screen = Screenshot.from_png(self.screenshot_path)
         viewport = calendar_screen["viewport"]
         self.assertEqual(viewport["pixelRatio"], 1)
         self.assertEqual((screen.width, screen.height), (viewport["width"], viewport["height"]))
@@ -200,6 +155,31 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertGreater(block["box"]["width"], 400)
         self.assertGreater(screen.share_of(opaque_colour(block["background"]), block, calendar_screen["calendarScroll"]), 0.5,
                            "stay block")
+
+    def test_a_new_reservation_saved_through_the_booking_dialog(self):
+        opened = self.phase("booking-open")
+        self.assertEqual(opened["title"], "A new reservation")
+        arrival = datetime.date.fromisoformat(opened["arrival"])
+        departure = arrival + datetime.timedelta(days=3)
+        self.assertEqual(opened["fields"][:3], [arrival.isoformat(), departure.isoformat(), "Window Booking"])
+        self.assertEqual(opened["payment"], "€0.00 received · €0.00 outstanding")
+        shot = self.phase("booking-screenshot")
+        self.assertTrue(os.path.isfile(shot["path"]))
+        self.assertEqual(os.path.basename(shot["path"]), "keyfold-window-booking.png")
+        # The form fills the dialog up to its height limit (WebKit once collapsed it to its header).
+        self.assertGreater(opened["dialog"]["box"]["height"], 600)
+        # The dialog is painted white over the dimmed window.
+        self.assertGreater(Screenshot.from_png(shot["path"]).share_of(opaque_colour(opened["dialog"]["background"]), opened["dialog"]), 0.5)
+
+        saved = self.phase("booking-save")
+        self.assertEqual(saved["toast"], "Reservation saved")
+        self.assertIn("Window Booking", [block["guest"] for block in saved["stayBlocks"]])
+        loaded, = bridge(self.environment, [{"cmd": "load_data", "args": {}}])
+        stored = [b for b in loaded["bookings"] if b["guest"] == "Window Booking"]
+        self.assertEqual(len(stored), 1)
+        self.assertEqual((stored[0]["arrival"], stored[0]["departure"]), (arrival.isoformat(), departure.isoformat()))
+        lavanda = next(a for a in loaded["apartments"] if a["name"] == "Kuća Lavanda")
+        self.assertEqual((stored[0]["apartmentId"], stored[0]["adults"], stored[0]["children"]), (lavanda["id"], 2, 0))
 
     def test_the_probe_ends_cleanly(self):
         self.assertEqual(self.code, 0, f"{self.page}\n{self.stderr}")

@@ -192,6 +192,22 @@ class HeadlessBridge(unittest.TestCase):
         with open(path, "rb") as file:
             self.assertEqual(file.read(), before)
 
+    def test_a_message_quoting_bytes_that_are_no_utf8_stays_a_utf8_answer(self):
+        import sqlite3
+        self.assertEqual(self.start().close()[0], 0)  # creates the database
+        path = os.path.join(self.data_home, "app.keyfold.Keyfold", "keyfold.sqlite")
+        connection = sqlite3.connect(path, isolation_level=None)
+        connection.execute("CREATE INDEX damaged ON apartments(name)")
+        connection.execute("PRAGMA writable_schema=ON")
+        connection.execute("UPDATE sqlite_master SET sql=CAST(? AS TEXT) WHERE name='damaged'",
+                           (b"CREATE INDEX damaged ON apartments(\xb4)",))
+        connection.close()
+        bridge = self.start()  # reads its answers as UTF-8 text
+        reply = bridge.call({"cmd": "load_data"})
+        self.assertEqual(reply["ok"], False)
+        self.assertIn("malformed database schema (damaged) - no such column: \ufffd", reply["error"])
+        self.assertEqual(bridge.close()[0], 0)
+
     def test_end_to_end_save_and_load(self):
         bridge = self.start()
         apartment = {"name": "Sea", "adults": 2, "children": 0, "color": "sage", "archived": False}

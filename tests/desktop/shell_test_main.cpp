@@ -137,6 +137,10 @@ class TestShellHost final : public ShellHost {
       gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
     } else if (action == "hide") {
       gtk_widget_hide(GTK_WIDGET(dialog));
+    } else if (action == "icon") {
+      GtkMessageType type = GTK_MESSAGE_OTHER;
+      if (GTK_IS_MESSAGE_DIALOG(dialog)) g_object_get(dialog, "message-type", &type, nullptr);
+      return encode_success(reply_text(type == GTK_MESSAGE_INFO ? "information" : type == GTK_MESSAGE_QUESTION ? "question" : "other"));
     } else {
       return encode_failure("Unknown action " + action);
     }

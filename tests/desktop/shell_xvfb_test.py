@@ -103,6 +103,7 @@ class ShellUnderXvfb(unittest.TestCase):
         self.assertIsNone(reports["folder_escaped"])
         self.assertEqual([reports[f"message_{a}"] for a in ("accept", "cancel", "escape", "hide")],
                          [True, False, False, False])
+        self.assertEqual(reports["message_icon"], "information")
         self.assertEqual(self.dialogs[0], 0)
 
     def test_closing_the_window_exits_zero(self):

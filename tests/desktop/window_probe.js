@@ -4,6 +4,8 @@
 //
 //   "calendar"  waits until the loaded data is drawn, then reads the Calendar screen
 //   "about"     opens the About dialog, reads it and closes it again
+//   "booking-open"  opens a new reservation from a free day cell and types the guest's name
+//   "booking-save"  saves it and waits until the calendar shows the new stay
 //   "croatian"  switches the language to Croatian and reads the screen again
 
 const text_of = (element) => (element ? element.textContent.trim() : null);
@@ -78,6 +80,52 @@ if (phase === 'about') {
   dialog.querySelector('button[aria-label="Close dialog"]').click();
   await wait_for('the About dialog closed', () => !document.querySelector('dialog.modal'));
   return JSON.stringify(answer);
+}
+
+// A day of the shown month on which `apartment` is free for the three nights a new stay takes:
+// three days after today, or the month's first day when that lies in the next month.
+function free_day_cell(apartment) {
+  const today = new Date();
+  const pad = (n) => String(n).padStart(2, '0');
+  const later = new Date(today.getFullYear(), today.getMonth(), today.getDate() + 3);
+  const day = later.getMonth() === today.getMonth() ? later : new Date(today.getFullYear(), today.getMonth(), 1);
+  const date = `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+  return { date, cell: document.querySelector(`.day-cell[aria-label="New reservation in ${apartment} on ${date}"]`) };
+}
+
+// Types into a field as the user does: the value, then the input event the page listens to.
+function type_into(field, text) {
+  field.value = text;
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+if (phase === 'booking-open') {
+  const { date, cell } = free_day_cell('Kuća Lavanda');
+  if (!cell) throw new Error(`no free day cell for ${date}`);
+  cell.click();
+  const dialog = await wait_for('the booking dialog', () => document.querySelector('dialog.modal[open]:has(form)'));
+  const guest = Array.from(dialog.querySelectorAll('label')).find((label) => label.firstChild.textContent === 'Guest name').querySelector('input');
+  type_into(guest, 'Window Booking');
+  await wait_for('the typed guest', () => guest.value === 'Window Booking');
+  await drawn();
+  return JSON.stringify({
+    title: text_of(dialog.querySelector('#modal-title')),
+    arrival: date,
+    fields: Array.from(dialog.querySelectorAll('input[type=date], input[type=text]'), (input) => input.value),
+    payment: text_of(dialog.querySelector('.payment-summary')),
+    dialog: painted(dialog),
+  });
+}
+
+if (phase === 'booking-save') {
+  const dialog = document.querySelector('dialog.modal[open]');
+  dialog.querySelector('button[type=submit]').click();
+  await wait_for('the saved reservation', () => !document.querySelector('dialog.modal') || document.querySelector('.form-error'));
+  const refusal = text_of(document.querySelector('.form-error'));
+  if (refusal) throw new Error(`the core refused the reservation: ${refusal}`);
+  await wait_for('the new stay in the calendar', () => texts('.calendar-grid .booking-block strong').includes('Window Booking'));
+  await drawn();
+  return JSON.stringify({ ...read_screen(), toast: text_of(document.querySelector('.toast')) });
 }
 
 if (phase === 'croatian') {

@@ -7,7 +7,7 @@
 //   keyfold-window-probe <probe script> <screenshot.png>
 //
 // The probe script (window_probe.js) answers one phase at a time; the JSON line holds each
-// phase's answer under its name, "screenshot" the picture's facts, and "failure" the message of
+// phase's answer under its name, each screenshot phase the picture's facts, and "failure" the message of
 // the phase that failed. Exit code: 0 when every phase answered, 1 when one failed, 101 when the
 // window could not start.
 
@@ -37,8 +37,12 @@ namespace keyfold {
 namespace {
 
 constexpr const char* script_world = "keyfold-window-probe";
-// The page phases, in order; "screenshot" is the probe's own step between them.
-const std::vector<std::string> phases = {"calendar", "screenshot", "about", "croatian"};
+// The page phases, in order; those ending in "screenshot" are the probe's own steps between them.
+const std::vector<std::string> phases = {"calendar", "screenshot", "about", "booking-open", "booking-screenshot", "booking-save",
+                                         "croatian"};
+constexpr std::string_view screenshot_suffix = "screenshot";
+
+bool is_screenshot(const std::string& phase) { return phase.ends_with(screenshot_suffix); }
 constexpr guint time_limit_seconds = 150;
 constexpr guint screenshot_interval_ms = 250;
 constexpr int screenshot_attempts = 40;
@@ -120,8 +124,9 @@ class WindowProbe final : public ShellHost {
     if (finished_) return;
     phase_ = index;
     if (index == phases.size()) return finish();
-    if (phases[index] == "screenshot") {
+    if (is_screenshot(phases[index])) {
       screenshot_attempt_ = 0;
+      last_shot_ = PixbufRef();
       g_timeout_add(screenshot_interval_ms, on_screenshot_tick, this);
       return;
     }
@@ -165,18 +170,27 @@ class WindowProbe final : public ShellHost {
     return G_SOURCE_REMOVE;
   }
 
+  // "screenshot" is kept under the given path; "<name>-screenshot" beside it as keyfold-window-<name>.png.
+  std::filesystem::path screenshot_path(const std::string& phase) const {
+    if (phase == screenshot_suffix) return screenshot_path_;
+    const std::string name = phase.substr(0, phase.size() - screenshot_suffix.size() - 1);
+    return screenshot_path_.parent_path() / ("keyfold-window-" + name + ".png");
+  }
+
   void save_screenshot(bool settled) {
+    const std::string& phase = phases[phase_];
+    const std::filesystem::path path = screenshot_path(phase);
     GdkPixbuf* shot = last_shot_.pixbuf;
-    if (shot == nullptr) return fail_with("screenshot: the window's pixels could not be read");
+    if (shot == nullptr) return fail_with(phase + ": the window's pixels could not be read");
     std::error_code ignored;
-    std::filesystem::create_directories(screenshot_path_.parent_path(), ignored);
+    std::filesystem::create_directories(path.parent_path(), ignored);
     GError* error = nullptr;
-    if (!gdk_pixbuf_save(shot, screenshot_path_.c_str(), "png", &error, nullptr)) {
-      fail_with(std::string("screenshot: ") + (error != nullptr ? error->message : "not saved"));
+    if (!gdk_pixbuf_save(shot, path.c_str(), "png", &error, nullptr)) {
+      fail_with(phase + ": " + (error != nullptr ? error->message : "not saved"));
       if (error != nullptr) g_error_free(error);
       return;
     }
-    report_["screenshot"] = Json{{"path", screenshot_path_.native()},
+    report_[phase] = Json{{"path", path.native()},
                                  {"width", gdk_pixbuf_get_width(shot)},
                                  {"height", gdk_pixbuf_get_height(shot)},
                                  {"settled", settled}};

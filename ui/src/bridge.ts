@@ -1,5 +1,6 @@
 // The one way into the core: the desktop shell's "keyfold" script message handler. It
 // answers every message with the envelope {ok, value} or {ok: false, error}.
+import type { ArgumentsParameter, CommandName, CommandReply } from './commands';
 
 interface BridgeHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -29,11 +30,15 @@ function read_envelope(reply: unknown): Envelope {
   return envelope as Envelope;
 }
 
+/** The signature of `invoke`, for code that takes the bridge as a port. */
+export type Invoke = <N extends CommandName>(cmd: N, ...args: ArgumentsParameter<N>) => Promise<CommandReply<N>>;
+
 /**
- * Calls a command by name; resolves with its reply or rejects with the core's message text
- * itself (a plain string), which the interface shows unchanged.
+ * Calls a command of the command map; resolves with its reply or rejects with the core's
+ * message text itself (a plain string), which the interface shows unchanged.
  */
-export async function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+export const invoke: Invoke = async (cmd, ...rest) => {
+  const args = rest[0] ?? {};
   const handler = bridge_handler();
   if (!handler) throw 'Keyfold’s command bridge is not available outside the desktop app.';
   let envelope: Envelope;
@@ -44,6 +49,6 @@ export async function invoke<T = unknown>(cmd: string, args: Record<string, unkn
   } catch (failure) {
     throw typeof failure === 'string' ? failure : failure instanceof Error ? failure.message : String(failure);
   }
-  if (envelope.ok) return envelope.value as T;
+  if (envelope.ok) return envelope.value as CommandReply<typeof cmd>;
   throw typeof envelope.error === 'string' ? envelope.error : String(envelope.error);
-}
+};

@@ -8,18 +8,26 @@ export const OUTSIDE_DESKTOP_MESSAGE =
 export const data_api = {
   async load(): Promise<LoadedData> {
     if (!is_desktop_shell()) throw new Error(OUTSIDE_DESKTOP_MESSAGE);
-    return invoke<LoadedData>('load_data');
+    return invoke('load_data');
   },
-  saveApartment(apartment: Apartment): Promise<number> {
-    return invoke<number>('save_apartment', { apartment });
+  save_apartment(apartment: Apartment): Promise<number> {
+    return invoke('save_apartment', { apartment });
   },
-  saveBooking(booking: Booking): Promise<number> {
-    return invoke<number>('save_booking', { booking });
+  save_booking(booking: Booking): Promise<number> {
+    return invoke('save_booking', { booking });
   },
 };
 
 /** The text shown for a failure: an error's message, else the value itself as text. */
 export function error_message(failure: unknown): string {
   if (failure instanceof Error) return failure.message;
+  return String(failure);
+}
+
+/**
+ * A failure in its text form, as the pricing screens show it: a rejection's message unchanged,
+ * an error of the interface's own as its kind, a colon and its message ("Error: …").
+ */
+export function failure_text(failure: unknown): string {
   return String(failure);
 }

@@ -48,3 +48,44 @@ export function default_guest_counts(apartment: Apartment): { adults: number; ch
     children: apartment.defaultChildren ?? 0,
   };
 }
+
+// ---- seasonal pricing ----
+
+/** A pricing period that repeats every year; both days "MM-DD", inclusive. */
+export interface Period {
+  id: number | null;
+  name: string;
+  startDay: string;
+  endDay: string;
+}
+
+/** The nightly price of one apartment in one period. */
+export interface Rate {
+  apartmentId: number;
+  periodId: number;
+  cents: number;
+}
+
+export interface Night {
+  date: string;
+  period: string;
+  cents: number;
+}
+
+/** The price of a stay; its compact JSON text is a reservation's saved quote. */
+export interface Quote {
+  advancePercentBps: number | null;
+  depositCents: number | null;
+  apartmentId: number;
+  arrival: string;
+  departure: string;
+  totalCents: number;
+  nights: Night[];
+}
+
+/** The whole price list (snake_case keys, as the core sends it). */
+export interface PricingData {
+  advance_percent_bps: number;
+  periods: Period[];
+  rates: Rate[];
+}

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/json.h"
+#include "common/text.h"
 
 namespace keyfold {
 
@@ -51,7 +52,9 @@ std::string encode_success(const ReplyValue& value) {
 
 std::string encode_failure(std::string_view message) {
   std::string envelope = "{\"ok\":false,\"error\":";
-  append_json_string(envelope, message);
+  // A facility's text may quote bytes that are no UTF-8 (SQLite naming a damaged schema's
+  // column): the answer stays readable JSON.
+  append_json_string(envelope, to_display_text(message));
   envelope += '}';
   return envelope;
 }

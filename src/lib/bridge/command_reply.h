@@ -25,7 +25,8 @@ ReplyValue reply_bytes(std::span<const std::uint8_t> bytes);
 // A JSON value that a record writer produced already.
 ReplyValue reply_json(std::string json);
 
-// The envelopes the page receives: {"ok":true,"value":V} and {"ok":false,"error":"message"}.
+// The envelopes the page receives: {"ok":true,"value":V} and {"ok":false,"error":"message"}; a
+// message's bytes that are no UTF-8 are shown as U+FFFD.
 std::string encode_success(const ReplyValue& value);
 std::string encode_failure(std::string_view message);
 

@@ -204,7 +204,7 @@ void show_folder_dialog(const FolderDialogRequest& request, const PathAnswer& an
 }
 
 void show_message_box(const MessageBoxRequest& request, const AnswerPtr<bool>& answer) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_QUESTION, GTK_BUTTONS_OK_CANCEL,
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_INFO, GTK_BUTTONS_OK_CANCEL,
                                              "%s", request.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
   attach_answer<bool>(dialog, answer, false);

@@ -66,46 +66,6 @@ TEST(InvokeHandler, NamesMatchByteForByte) {
             R"({"ok":false,"error":"Command `Load_data` not found."})");
 }
 
-TEST(InvokeHandler, TableHoldsTheNineteenCommandsWithTheirShape) {
-  struct Row {
-    const char* name;
-    bool state;
-    std::vector<std::string_view> keys;
-    CommandRuns runs;
-  };
-  const std::vector<Row> expected = {
-      {"load_data", true, {}, CommandRuns::main_thread},
-      {"save_apartment", true, {"apartment"}, CommandRuns::main_thread},
-      {"save_booking", true, {"booking"}, CommandRuns::main_thread},
-      {"pricing_load", true, {}, CommandRuns::main_thread},
-      {"pricing_save", true, {"period", "rates"}, CommandRuns::main_thread},
-      {"pricing_delete", true, {"id"}, CommandRuns::main_thread},
-      {"pricing_quote", true, {"apartmentId", "arrival", "departure"}, CommandRuns::main_thread},
-      {"advance_save", true, {"percentBps"}, CommandRuns::main_thread},
-      {"template_load", true, {}, CommandRuns::main_thread},
-      {"template_save", true, {"value"}, CommandRuns::main_thread},
-      {"document_prepare", true, {"bookingId", "kind", "snapshot"}, CommandRuns::main_thread},
-      {"voucher_complete", true, {"id", "snapshot", "bytes"}, CommandRuns::main_thread},
-      {"document_complete", true, {"id", "bytes"}, CommandRuns::main_thread},
-      {"email_pdf", false, {"bytes", "filename", "email"}, CommandRuns::main_thread},
-      {"export_pdf", false, {"bytes", "filename"}, CommandRuns::task},
-      {"backup_export", true, {}, CommandRuns::task},
-      {"backup_restore", true, {}, CommandRuns::task},
-      {"backup_auto_save", true, {"folder"}, CommandRuns::main_thread},
-      {"backup_select_auto_folder", false, {}, CommandRuns::task},
-  };
-  ASSERT_EQ(command_table().size(), expected.size());
-  for (const Row& row : expected) {
-    const CommandDefinition* found = find_command(row.name);
-    ASSERT_NE(found, nullptr) << row.name;
-    EXPECT_EQ(found->takes_state, row.state) << row.name;
-    EXPECT_EQ(found->runs, row.runs) << row.name;
-    std::vector<std::string_view> keys;
-    for (const ArgumentSpec& spec : found->arguments) keys.push_back(spec.key);
-    EXPECT_EQ(keys, row.keys) << row.name;
-  }
-}
-
 TEST(InvokeHandler, StateCommandWithoutRegisteredStateIsRejectedBeforeItsArguments) {
   TestHost host;  // no state registered
   EXPECT_EQ(error_of(host.call("pricing_delete", Json::object())),

@@ -14,6 +14,7 @@
 #include "lib/host/database_state.h"
 #include "lib/bridge/invoke_handler.h"
 #include "lib/lib_support.h"
+#include "lib/host/scripted_dialogs.h"
 #include "support/backup_fixtures.h"
 #include "support/file_size_limit.h"
 #include "support/fixed_clock.h"
@@ -147,6 +148,25 @@ TEST_F(BackupCommandsTest, ExportFailuresAnswerTheirMessages) {
             "Could not open local data: disk I/O error Your existing files have been preserved.");
   EXPECT_EQ(host.dialogs().shown().size(), 1u);
   EXPECT_FALSE(fs::exists(scratch_ / "c.zip"));
+}
+
+TEST_F(BackupCommandsTest, AFailedExportRemovesTheFileItCreatedAndKeepsOneItReplaced) {
+  // The disk fills up: the export's write stops after 1000 bytes.
+  const fs::path existing = scratch_ / "existing.zip";
+  testing::put_file(existing, "an older backup");
+  for (const fs::path& chosen : {scratch_ / "new.zip", existing}) {
+    const std::string answer = testing::run_with_file_size_limit(1000, [&] {
+      ScriptedDialogs dialogs;
+      dialogs.queue_answer(chosen);
+      auto saved = backup_export(*state_, dialogs);
+      return saved.ok() ? std::string("saved") : saved.error();
+    });
+    EXPECT_EQ(answer, facility_texts::os_error(EFBIG)) << chosen;
+  }
+  // A truncated archive never stays at a path that was free before; a chosen file that existed
+  // was replaced in place, as far as the disk allowed.
+  EXPECT_FALSE(fs::exists(scratch_ / "new.zip"));
+  EXPECT_EQ(fs::file_size(existing), 1000u);
 }
 
 TEST_F(BackupCommandsTest, RestoreAsksThenWritesASafetyArchiveAndReplacesTheData) {

@@ -9,6 +9,8 @@
 #include "lib/host/database_state.h"
 #include "lib/bridge/invoke_handler.h"
 #include "lib/lib_support.h"
+#include "lib/host/scripted_dialogs.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/scratch_folder.h"
 
@@ -89,6 +91,26 @@ TEST(ExportPdf, WriteFailuresAnswerTheOperatingSystemsText) {
     EXPECT_EQ(error_of(host.call("export_pdf", export_arguments("%PDF", "voucher-1.pdf"))), c.message);
   }
   EXPECT_FALSE(std::filesystem::exists(scratch / "missing"));
+}
+
+TEST(ExportPdf, AFailedWriteRemovesTheFileItCreatedAndKeepsOneItReplaced) {
+  ScratchFolder scratch;
+  const auto existing = scratch / "voucher-1.pdf";
+  std::ofstream(existing) << "an older voucher";
+  const std::string pdf = "%PDF-1.7\n" + std::string(5000, 'x');
+  for (const std::filesystem::path& chosen : {scratch / "invoice-1.pdf", existing}) {
+    // The disk fills up after 1000 bytes.
+    const std::string answer = testing::run_with_file_size_limit(1000, [&] {
+      ScriptedDialogs dialogs;
+      dialogs.queue_answer(chosen);
+      auto saved = export_pdf(dialogs, std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()),
+                              "voucher-1.pdf");
+      return saved.ok() ? std::string("saved") : saved.error();
+    });
+    EXPECT_EQ(answer, "File too large") << chosen;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch / "invoice-1.pdf"));
+  EXPECT_EQ(std::filesystem::file_size(existing), 1000u);
 }
 
 TEST(ExportPdf, OtherCommandsAreAnsweredWhileTheDialogIsOpen) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/lib_support.h"
+#include "pricing/pricing_store.h"
 #include "pricing/quote.h"
 
 namespace keyfold {
@@ -41,6 +42,11 @@ TEST(AdvanceSave, StoresTheRangeAndRefusesOutsideItBeforeTheLock) {
   EXPECT_EQ(query_text(other, "SELECT advance_percent_bps FROM pricing_settings"), "2500;");
   EXPECT_EQ(std::string(advance_out_of_range_message).size(), 36u);
   EXPECT_EQ(error_of(broken.call("advance_save", Json{{"percentBps", 100}})), "Could not open local data: x");
+
+  // A database that lost its settings row stores nothing, and says so.
+  ASSERT_TRUE(other.execute_batch("DELETE FROM pricing_settings;").ok());
+  EXPECT_EQ(error_of(host.call("advance_save", Json{{"percentBps", 100}})), pricing_settings_missing_message);
+  EXPECT_EQ(query_text(other, "SELECT count(*) FROM pricing_settings"), "0;");
 }
 
 TEST(PricingDelete, RemovesThePeriodWithItsRatesAndLeavesSavedQuotesAlone) {

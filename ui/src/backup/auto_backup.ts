@@ -1,6 +1,7 @@
 // The once-a-day automatic backup: its settings in local storage and the rule that decides
 // when `backup_auto_save` runs. Clock, storage and bridge are passed in so that the rules can
 // be run without a page.
+import type { Invoke } from '../bridge';
 import { error_message } from '../data_api';
 
 export const AUTO_BACKUP_STORAGE_KEY = 'keyfold.autoBackup';
@@ -24,7 +25,7 @@ type SettingsStorage = Pick<Storage, 'getItem' | 'setItem'>;
 
 /** Stored keys over the defaults, kept as stored; text that is not a JSON object gives the defaults. */
 export function read_settings(storage: SettingsStorage | null): AutoBackupSettings {
-  let text: string | null = null;
+  let text: string | null;
   try {
     text = storage?.getItem(AUTO_BACKUP_STORAGE_KEY) ?? null;
   } catch {
@@ -44,7 +45,7 @@ export interface SchedulerPorts {
   storage: SettingsStorage | null;
   now: () => number;
   in_desktop_shell: () => boolean;
-  invoke: <T>(cmd: string, args?: Record<string, unknown>) => Promise<T>;
+  invoke: Invoke;
 }
 
 export class AutoBackupSchedule {
@@ -87,7 +88,7 @@ export class AutoBackupSchedule {
     this.busy = true;
     this.notify();
     try {
-      const path = await this.ports.invoke<string>('backup_auto_save', { folder: taken.folder });
+      const path = await this.ports.invoke('backup_auto_save', { folder: taken.folder });
       // A folder changed or turned off meanwhile drops this run's outcome.
       if (this.settings.folder === taken.folder) {
         this.store({ ...this.settings, lastSuccess: this.ports.now(), lastPath: path, error: '' });
@@ -104,7 +105,7 @@ export class AutoBackupSchedule {
   async choose(): Promise<void> {
     let folder: string | null;
     try {
-      folder = await this.ports.invoke<string | null>('backup_select_auto_folder');
+      folder = await this.ports.invoke('backup_select_auto_folder');
     } catch (failure) {
       this.store({ ...this.settings, error: error_message(failure) });
       return;

@@ -1,7 +1,7 @@
 // The Documents screen: the one set of settings every voucher and invoice is printed from.
 import { useEffect, useState } from 'preact/hooks';
 import { invoke } from '../bridge';
-import { pick, translate, use_language } from '../i18n/language';
+import { pick, translate, useLanguage } from '../i18n/language';
 import { failure_text } from './failure_text';
 import { image_media_type } from './image_kind';
 import { normalize_template, template_fields, text_of, type DocumentTemplate } from './template';
@@ -44,7 +44,7 @@ async function signature_from_file(file: File): Promise<{ signature: string } | 
 }
 
 export function DocumentSettingsScreen() {
-  use_language();
+  useLanguage();
   const [template, setTemplate] = useState<DocumentTemplate>({});
   const [status, setStatus] = useState('');
 

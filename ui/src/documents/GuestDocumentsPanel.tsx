@@ -9,7 +9,7 @@ import { noto_sans_bytes } from './noto_sans';
 import { render_document, type DocumentKind } from './render_document';
 
 const PAGE_PORTS: IssuePorts = {
-  invoke: (cmd, args) => (invoke as (cmd: string, args?: Record<string, unknown>) => Promise<unknown>)(cmd, args),
+  invoke,
   render: (input) => render_document({ ...input, font: noto_sans_bytes() }),
 };
 

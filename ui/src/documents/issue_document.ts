@@ -4,6 +4,7 @@ import { local_today } from '../arithmetic/dates';
 import type { Booking } from '../records';
 import { DRAFT_NUMBER, type DocumentKind, type RenderInput } from './render_document';
 import { normalize_template, read_snapshot, snapshot_text, text_of, type DocumentSnapshot } from './template';
+import type { Invoke } from '../bridge';
 
 export const MISSING_OWNER = 'Complete owner name and property address in Document settings first.';
 export const MISSING_DUE_DATE = 'Enter the deposit due date below before creating a voucher. / Unesite rok uplate predujma.';
@@ -17,7 +18,7 @@ export type ByteArray = number[];
 
 /** The core and the renderer, handed in so that the flow runs against fakes as well. */
 export interface IssuePorts {
-  invoke: (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+  invoke: Invoke;
   render: (input: Omit<RenderInput, 'font'>) => Promise<ByteArray>;
   today?: () => string;
 }
@@ -65,7 +66,7 @@ export async function issue_document(ports: IssuePorts, request: IssueRequest): 
   }
 
   const prepared = JSON.parse(
-    (await ports.invoke('document_prepare', { bookingId: booking.id, kind, snapshot: snapshot_text(fresh) })) as string,
+    (await ports.invoke('document_prepare', { bookingId: booking.id!, kind, snapshot: snapshot_text(fresh) })) as string,
   ) as PreparedDocument;
   const stored = read_snapshot(JSON.parse(prepared.snapshot));
   // A voucher shows the reservation as it is now under its first issue date; an invoice

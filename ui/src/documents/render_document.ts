@@ -368,6 +368,6 @@ export async function render_document(input: RenderInput): Promise<number[]> {
   try {
     return await render(input);
   } catch (failure) {
-    throw new Error(failure instanceof Error ? failure.message : String(failure));
+    throw new Error(failure instanceof Error ? failure.message : String(failure), { cause: failure });
   }
 }

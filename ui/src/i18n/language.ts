@@ -70,7 +70,7 @@ export function ui_locale(): 'hr-HR' | 'en-GB' {
 }
 
 /** The current language; the calling view is drawn again after every switch. */
-export function use_language(): Language {
+export function useLanguage(): Language {
   const [, redraw] = useReducer((n: number) => n + 1, 0);
   useEffect(() => subscribe_language(() => redraw(0)), []);
   return current;

@@ -1,124 +1,67 @@
-import type { ComponentType } from 'preact';
-import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
-import { Check, Lock, Plus } from 'lucide-preact';
+import { useCallback, useState } from 'preact/hooks';
+import { Check } from 'lucide-preact';
 import { local_today } from '../arithmetic/dates';
-import { AutoBackupScheduler } from '../backup/AutoBackupScheduler';
+import { BackupScreen } from '../backup/BackupScreen';
+import { useAutoBackupScheduler } from '../backup/use_auto_backup_scheduler';
+import { error_message } from '../data_api';
 import { DocumentSettingsScreen } from '../documents/DocumentSettingsScreen';
-import { data_api, error_message } from '../data_api';
-import { pick, set_language, translate, use_language, type Language } from '../i18n/language';
-import type { Apartment, Booking, LoadedData } from '../records';
-import { AboutDialog } from './AboutDialog';
+import { useLanguage } from '../i18n/language';
+import { PricingScreen } from '../pricing/PricingScreen';
+import type { Apartment, Booking } from '../records';
 import { ApartmentsScreen } from './ApartmentsScreen';
 import { CalendarScreen } from './CalendarScreen';
-import {
-  apartments_in_use,
-  new_apartment,
-  payments_list,
-  payments_set,
-  reservation_for_new_stay,
-  reservations_list,
-  years_list,
-  type ListFilters,
-} from './derive';
+import { DialogLayer } from './DialogLayer';
+import { apartments_in_use, new_apartment, payments_list, payments_set, reservation_for_new_stay, reservations_list, years_list } from './derive';
+import { can_open, type DialogSlot, type EditDialogs } from './edit_dialogs';
 import { ListScreen } from './ListScreen';
-import { SCREENS, SCREENS_THAT_CLEAR_SEARCH, type ScreenName } from './screens';
+import { PageHeading, type PrimaryAction } from './PageHeading';
+import { SCREENS } from './screens';
 import { Sidebar } from './Sidebar';
+import { TopBar } from './TopBar';
+import { useNavigation } from './use_navigation';
+import { useToast } from './use_toast';
+import { SAVED_BUT_NOT_REFRESHED, useFocusReload, useWorkspaceData } from './use_workspace_data';
+import { WorkspaceState } from './WorkspaceState';
 
-export type DialogSlot =
-  | { kind: 'booking'; value: Booking }
-  | { kind: 'apartment'; value: Apartment }
-  | { kind: 'about' };
-
-export interface EditDialogProps<T> {
-  value: T;
-  apartments: Apartment[];
-  onClose: () => void;
-  onSaved: (toast: string) => Promise<void>;
+interface Props {
+  /** The editing dialogs drawn in the dialog slot. */
+  dialogs: EditDialogs;
 }
 
-/**
- * The editing dialogs drawn in the slot. Until a kind has its dialog, the buttons that would
- * open it open nothing, so that no invisible dialog ever holds the slot.
- */
-export const EDIT_DIALOGS: {
-  booking?: ComponentType<EditDialogProps<Booking>>;
-  apartment?: ComponentType<EditDialogProps<Apartment>>;
-} = {};
-
-export const TOAST_MS = 5_000;
-export const SAVED_BUT_NOT_REFRESHED = 'Saved, but could not refresh the screen. ';
-
-function first_of_this_month(): string {
-  return `${local_today().slice(0, 7)}-01`;
-}
-
-export function AppShell() {
+/** The root view: the only owner of the loaded records, the dialog slot and the toast. */
+export function AppShell({ dialogs }: Props) {
   // The automatic backup comes first, so that its first check starts before the first load.
-  const autoBackup = AutoBackupScheduler();
-  const language = use_language();
+  const auto_backup = useAutoBackupScheduler();
+  const language = useLanguage();
+  const workspace = useWorkspaceData();
+  const navigation = useNavigation();
+  const [dialog, set_dialog] = useState<DialogSlot | null>(null);
+  const [toast, set_toast] = useToast();
+  useFocusReload(dialog === null, workspace.load_or_show_error);
 
-  const [data, setData] = useState<LoadedData | null>(null);
-  const [error, setError] = useState('');
-  const [screen, setScreen] = useState<ScreenName>('Calendar');
-  const [month, setMonth] = useState(first_of_this_month);
-  const [filters, setFilters] = useState<ListFilters>(() => ({ search: '', year: local_today().slice(0, 4), apartment: 'all' }));
-  const [showCancelled, setShowCancelled] = useState(false);
-  const [dialog, setDialog] = useState<DialogSlot | null>(null);
-  const [toast, setToast] = useState('');
-
-  // The load step: the reply replaces the data; a failure leaves it and goes to the caller.
-  const load = useCallback(async () => {
-    const loaded = await data_api.load();
-    setData(loaded);
-    setError('');
-  }, []);
-
-  const load_or_show_error = useCallback(() => {
-    load().catch((failure) => setError(error_message(failure)));
-  }, [load]);
-
-  useEffect(load_or_show_error, []);
-
-  // Focus reloads only while no dialog is open. The listener reads the slot as last drawn,
-  // so a focus that arrives before the effects of a redraw have run still sees the new slot.
-  const open_slot = useRef<DialogSlot | null>(null);
-  open_slot.current = dialog;
-  useEffect(() => {
-    const on_focus = () => {
-      if (open_slot.current === null) load_or_show_error();
-    };
-    window.addEventListener('focus', on_focus);
-    return () => window.removeEventListener('focus', on_focus);
-  }, []);
-
-  // The toast goes 5 s after its text last changed; the same text again changes nothing.
-  useEffect(() => {
-    if (toast === '') return;
-    const timer = setTimeout(() => setToast(''), TOAST_MS);
-    return () => clearTimeout(timer);
-  }, [toast]);
+  const { data, load, set_error } = workspace;
+  const { screen, filters, show_cancelled } = navigation;
 
   const after_save = useCallback(
     async (text: string) => {
-      setDialog(null);
-      setToast(text);
+      set_dialog(null);
+      set_toast(text);
       try {
         await load();
       } catch (failure) {
-        setError(SAVED_BUT_NOT_REFRESHED + error_message(failure));
+        set_error(SAVED_BUT_NOT_REFRESHED + error_message(failure));
       }
     },
-    [load],
+    [load, set_error, set_toast],
   );
 
   const apartments = data?.apartments ?? [];
   const bookings = data?.bookings ?? [];
   const in_use = apartments_in_use(apartments);
-  const today = local_today();
-  const listed = reservations_list(bookings, apartments, filters, showCancelled);
+  const listed = reservations_list(bookings, apartments, filters, show_cancelled);
 
   const open_dialog = (slot: DialogSlot) => {
-    if (slot.kind === 'about' || EDIT_DIALOGS[slot.kind]) setDialog(slot);
+    if (can_open(slot, dialogs)) set_dialog(slot);
   };
   const open_reservation = (booking: Booking) => open_dialog({ kind: 'booking', value: booking });
   const open_new_reservation = (apartment_id: number | null | undefined = in_use[0]?.id, day?: string) => {
@@ -128,105 +71,58 @@ export function AppShell() {
   const open_apartment = (apartment: Apartment) => open_dialog({ kind: 'apartment', value: apartment });
   const open_new_apartment = () => open_apartment(new_apartment());
 
-  const choose_screen = (next: ScreenName) => {
-    setScreen(next);
-    if (SCREENS_THAT_CLEAR_SEARCH.has(next)) setFilters((current) => ({ ...current, search: '' }));
-  };
-
-  const info = SCREENS.find((s) => s.name === screen)!;
-  const subtitle = typeof info.subtitle === 'string' ? info.subtitle : pick(info.subtitle[0], info.subtitle[1]);
-  const primary =
+  const primary: PrimaryAction | null =
     screen === 'Apartments'
       ? { text: 'Add apartment', disabled: data === null, action: open_new_apartment }
       : screen === 'Calendar' || screen === 'Reservations'
         ? { text: 'New reservation', disabled: data === null || in_use.length === 0, action: () => open_new_reservation() }
         : null;
 
-  const content = () => {
-    if (error !== '') {
-      return (
-        <div class="error-state" role="alert">
-          <h2>{translate('We couldn’t open your workspace')}</h2>
-          <p>{error}</p>
-          <button type="button" class="button" onClick={load_or_show_error}>
-            {translate('Try again')}
-          </button>
-        </div>
-      );
-    }
-    if (data === null) return <p class="subtle">{translate('Opening your local workspace…')}</p>;
-    return (
-      <>
-        {screen === 'Calendar' && (
-          <CalendarScreen
-            data={data}
-            month={month}
-            onMonth={setMonth}
-            onSelect={open_reservation}
-            onCreate={(apartment_id, day) => open_new_reservation(apartment_id, day)}
-            onAddApartment={open_new_apartment}
-            onViewAll={() => setScreen('Reservations')}
-          />
-        )}
-        {(screen === 'Reservations' || screen === 'Payments') && (
-          <ListScreen
-            payments={screen === 'Payments'}
-            data={data}
-            rows={screen === 'Payments' ? payments_list(payments_set(bookings, apartments, filters)) : listed}
-            paymentSet={payments_set(bookings, apartments, filters)}
-            years={years_list(bookings, today)}
-            filters={filters}
-            showCancelled={showCancelled}
-            onFilters={setFilters}
-            onShowCancelled={setShowCancelled}
-            onSelect={open_reservation}
-          />
-        )}
-        {screen === 'Apartments' && <ApartmentsScreen data={data} onEdit={open_apartment} onAdd={open_new_apartment} />}
-        {screen === 'Documents' && <DocumentSettingsScreen />}
-        <footer class="page-footer">
-          <span>
-            <Lock aria-hidden="true" />
-            {translate('Your reservations stay on this computer.')}
-          </span>
-          <span>{translate('Keyfold · Desktop preview')}</span>
-        </footer>
-      </>
-    );
-  };
-
-  const BookingDialog = EDIT_DIALOGS.booking;
-  const ApartmentDialog = EDIT_DIALOGS.apartment;
+  const payment_set = payments_set(bookings, apartments, filters);
 
   return (
-    <div class="app-shell" data-auto-backup-busy={autoBackup.busy ? 'true' : undefined}>
-      <Sidebar screen={screen} reservationCount={listed.length} onChoose={choose_screen} onAbout={() => open_dialog({ kind: 'about' })} />
+    <div class="app-shell" data-auto-backup-busy={auto_backup.busy ? 'true' : undefined}>
+      <Sidebar
+        screen={screen}
+        reservationCount={listed.length}
+        onChoose={navigation.choose_screen}
+        onAbout={() => open_dialog({ kind: 'about' })}
+      />
       <main>
-        <header class="topbar">
-          <select aria-label="Language" value={language} onChange={(e) => set_language(e.currentTarget.value as Language)}>
-            <option value="en">English</option>
-            <option value="hr">Hrvatski</option>
-          </select>
-          <div class="breadcrumb">
-            <span>{translate('Your workspace')}</span>
-            <span aria-hidden="true">{translate('/')}</span>
-            <strong>{translate(screen)}</strong>
-          </div>
-        </header>
+        <TopBar language={language} screen={screen} />
         <div class="page-content">
-          <div class="page-heading">
-            <div>
-              <h1>{translate(info.heading)}</h1>
-              <p class="subtle">{subtitle}</p>
-            </div>
-            {primary && (
-              <button type="button" class="button primary" disabled={primary.disabled} onClick={primary.action}>
-                <Plus aria-hidden="true" />
-                <span>{translate(primary.text)}</span>
-              </button>
+          <PageHeading info={SCREENS.find((s) => s.name === screen)!} primary={primary} />
+          <WorkspaceState error={workspace.error} loaded={data !== null} onRetry={workspace.load_or_show_error}>
+            {data && screen === 'Calendar' && (
+              <CalendarScreen
+                data={data}
+                month={navigation.month}
+                onMonth={navigation.set_month}
+                onSelect={open_reservation}
+                onCreate={(apartment_id, day) => open_new_reservation(apartment_id, day)}
+                onAddApartment={open_new_apartment}
+                onViewAll={() => navigation.show_screen('Reservations')}
+              />
             )}
-          </div>
-          {content()}
+            {data && (screen === 'Reservations' || screen === 'Payments') && (
+              <ListScreen
+                payments={screen === 'Payments'}
+                data={data}
+                rows={screen === 'Payments' ? payments_list(payment_set) : listed}
+                paymentSet={payment_set}
+                years={years_list(bookings, local_today())}
+                filters={filters}
+                showCancelled={show_cancelled}
+                onFilters={navigation.set_filters}
+                onShowCancelled={navigation.set_show_cancelled}
+                onSelect={open_reservation}
+              />
+            )}
+            {data && screen === 'Apartments' && <ApartmentsScreen data={data} onEdit={open_apartment} onAdd={open_new_apartment} />}
+            {data && screen === 'Documents' && <DocumentSettingsScreen />}
+            {data && screen === 'Backup & Restore' && <BackupScreen onRestore={load} autoBackup={auto_backup} />}
+            {data && screen === 'Pricing' && <PricingScreen apartments={data.apartments} />}
+          </WorkspaceState>
         </div>
         {toast !== '' && (
           <div class="toast" role="status">
@@ -235,13 +131,7 @@ export function AppShell() {
           </div>
         )}
       </main>
-      {dialog?.kind === 'about' && <AboutDialog databasePath={data ? data.databasePath : null} onClose={() => setDialog(null)} />}
-      {dialog?.kind === 'booking' && data && BookingDialog && (
-        <BookingDialog value={dialog.value} apartments={data.apartments} onClose={() => setDialog(null)} onSaved={after_save} />
-      )}
-      {dialog?.kind === 'apartment' && ApartmentDialog && (
-        <ApartmentDialog value={dialog.value} apartments={apartments} onClose={() => setDialog(null)} onSaved={after_save} />
-      )}
+      <DialogLayer slot={dialog} dialogs={dialogs} data={data} onClose={() => set_dialog(null)} onSaved={after_save} />
     </div>
   );
 }

@@ -264,3 +264,39 @@ export class RealCore {
     rmSync(this.home, { recursive: true, force: true });
   }
 }
+
+// ---- the production page over a bridge ----
+
+export interface OpenedApp {
+  page: Page;
+  faults: string[];
+  /** The texts of the confirmation questions asked so far, answered with `answer_confirm`. */
+  questions: string[];
+  answer_confirm: (accept: boolean) => void;
+}
+
+/**
+ * The production page at `now` (Zagreb time) over the given bridge, optionally in Croatian, once
+ * the first load has drawn. Confirmation questions are recorded and accepted unless told.
+ */
+export async function open_app(
+  served: ServedPages,
+  bridge: { handle: BridgeHandler },
+  options: { now: Date; hr?: boolean },
+): Promise<OpenedApp> {
+  const context = await new_context(served.browser);
+  await install_bridge(context, (message) => bridge.handle(message));
+  if (options.hr) await context.addInitScript(() => localStorage.setItem('keyfold-language', 'hr'));
+  const page = await context.newPage();
+  const faults = watch_page_faults(page);
+  const opened: OpenedApp = { page, faults, questions: [], answer_confirm: (accept) => (confirm_answer = accept) };
+  let confirm_answer = true;
+  page.on('dialog', (dialog) => {
+    opened.questions.push(dialog.message());
+    void (confirm_answer ? dialog.accept() : dialog.dismiss());
+  });
+  await page.clock.setFixedTime(options.now);
+  await page.goto(served.site.url);
+  await page.locator('.page-footer').waitFor();
+  return opened;
+}

@@ -81,6 +81,70 @@ describe('reading the settings', () => {
   });
 });
 
+describe('the stored text after each change', () => {
+  const NOW = Date.parse('2026-07-05T08:00:00Z');
+  type Step = (schedule: AutoBackupSchedule) => Promise<void> | void;
+  const cases: Array<[string, string, Answer[], Step, string]> = [
+    [
+      'a success',
+      '{"folder":"/sync","lastSuccess":1,"lastPath":"/old.zip","error":"Disk full"}',
+      [{ ok: true, value: '/sync/Keyfold-auto-9.zip' }],
+      (s) => s.run(true),
+      `{"folder":"/sync","lastSuccess":${NOW},"lastPath":"/sync/Keyfold-auto-9.zip","error":""}`,
+    ],
+    [
+      'a failure keeps the last success and path',
+      '{"folder":"/sync","lastSuccess":1,"lastPath":"/old.zip","error":""}',
+      [{ ok: false, error: 'The automatic backup folder is unavailable.' }],
+      (s) => s.run(true),
+      '{"folder":"/sync","lastSuccess":1,"lastPath":"/old.zip","error":"The automatic backup folder is unavailable."}',
+    ],
+    [
+      'a chosen folder, before its first run answers',
+      '{"folder":"/old","lastSuccess":1,"lastPath":"/old.zip","error":"x","extra":[1]}',
+      [{ ok: true, value: '/new' }, new Promise(() => undefined)],
+      (s) => s.choose(),
+      '{"folder":"/new","lastSuccess":0,"lastPath":"","error":""}',
+    ],
+    [
+      'a cancelled folder picker writes nothing',
+      '{ "folder" : "/sync" }',
+      [{ ok: true, value: null }],
+      (s) => s.choose(),
+      '{ "folder" : "/sync" }',
+    ],
+    [
+      'a failed folder picker records its text and keeps the rest',
+      '{"lastPath":"/old.zip","folder":"/sync"}',
+      [{ ok: false, error: 'No folder picker' }],
+      (s) => s.choose(),
+      '{"folder":"/sync","lastSuccess":0,"lastPath":"/old.zip","error":"No folder picker"}',
+    ],
+    [
+      'turning off',
+      '{"folder":"/sync","lastSuccess":1,"lastPath":"/old.zip","error":"x","extra":true}',
+      [],
+      (s) => s.disable(),
+      '{"folder":"","lastSuccess":0,"lastPath":"","error":""}',
+    ],
+    [
+      'a malformed stored text, then a folder',
+      '{"folder":',
+      [{ ok: true, value: '/sync' }, { ok: true, value: '/sync/Keyfold-auto-1.zip' }],
+      (s) => s.choose(),
+      `{"folder":"/sync","lastSuccess":${NOW},"lastPath":"/sync/Keyfold-auto-1.zip","error":""}`,
+    ],
+  ];
+
+  it.each(cases)('%s', async (_name, stored, answers, step, text) => {
+    const rigged = rig(stored);
+    rigged.answers.push(...answers);
+    await step(rigged.schedule);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(rigged.storage.values.get(AUTO_BACKUP_STORAGE_KEY)).toBe(text);
+  });
+});
+
 describe('the schedule', () => {
   it('backs up at once when a folder is set and nothing succeeded yet, then a day after the success', async () => {
     const { schedule, calls, stored_settings } = rig('{"folder":"/sync"}');
@@ -194,6 +258,19 @@ describe('the schedule', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(calls.map((c) => c.cmd)).toEqual(['backup_select_auto_folder', 'backup_select_auto_folder', 'backup_select_auto_folder', 'backup_auto_save']);
     expect(stored_settings()).toEqual({ folder: '/sync', lastSuccess: Date.now(), lastPath: '/backups/Keyfold-auto-4.zip', error: '' });
+  });
+
+  it('turning off while a run is pending drops its outcome', async () => {
+    const { schedule, answers, storage } = rig('{"folder":"/sync"}');
+    let fail!: (reason: string) => void;
+    answers.push(new Promise((_, reject) => (fail = reject)));
+    const pending = schedule.run();
+    expect(schedule.busy).toBe(true);
+    schedule.disable();
+    fail('Disk full');
+    await pending;
+    expect(schedule.busy).toBe(false);
+    expect(storage.values.get(AUTO_BACKUP_STORAGE_KEY)).toBe('{"folder":"","lastSuccess":0,"lastPath":"","error":""}');
   });
 
   it('turning off stores the defaults and stops the runs', async () => {

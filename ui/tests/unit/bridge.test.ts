@@ -3,6 +3,8 @@ import { invoke, is_desktop_shell } from '../../src/bridge';
 import { OUTSIDE_DESKTOP_MESSAGE, data_api, error_message } from '../../src/data_api';
 
 type Page = { webkit?: unknown };
+// The envelope rules hold for any name and arguments, also ones the command map does not type.
+const invoke_untyped = invoke as unknown as (cmd: string, args?: object) => Promise<unknown>;
 const page = globalThis as Page;
 
 function install_bridge(answer: (message: unknown) => unknown): unknown[] {
@@ -28,7 +30,7 @@ describe('invoke', () => {
   it('posts {cmd, args} as JSON text and resolves with the value of an ok envelope, as object or as text', async () => {
     const sent = install_bridge(() => ({ ok: true, value: 42 }));
     expect(is_desktop_shell()).toBe(true);
-    await expect(invoke('save_apartment', { apartment: { id: null } })).resolves.toBe(42);
+    await expect(invoke_untyped('save_apartment', { apartment: { id: null } })).resolves.toBe(42);
     await expect(invoke('load_data')).resolves.toBe(42);
     expect(sent).toEqual(['{"cmd":"save_apartment","args":{"apartment":{"id":null}}}', '{"cmd":"load_data","args":{}}']);
     install_bridge(() => '{"ok":true,"value":null}');
@@ -48,7 +50,7 @@ describe('invoke', () => {
 
   it('rejects with a plain string when the shell itself refuses or answers nonsense', async () => {
     install_bridge(() => Promise.reject(new Error('Command load_dat not found')));
-    expect(await invoke('load_dat').catch((e: unknown) => e)).toBe('Command load_dat not found');
+    expect(await invoke_untyped('load_dat').catch((e: unknown) => e)).toBe('Command load_dat not found');
     for (const reply of [undefined, 7, '{', { value: 1 }]) {
       install_bridge(() => reply);
       expect(typeof (await invoke('load_data').catch((e: unknown) => e))).toBe('string');

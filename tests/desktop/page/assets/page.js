@@ -123,6 +123,7 @@ async function dialog_phase() {
 
   for (const action of ['accept', 'cancel', 'escape', 'hide']) {
     const box = invoke('test_open_dialog', { kind: 'message' });
+    if (action === 'accept') await report('message_icon', (await answer('icon')).resolved);
     await answer(action);
     await report(`message_${action}`, await box);
   }

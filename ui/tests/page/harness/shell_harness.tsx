@@ -3,24 +3,25 @@
 import { render } from 'preact';
 import { ModalDialog } from '../../../src/components/ModalDialog';
 import { start_language } from '../../../src/i18n/language';
-import { AppShell, EDIT_DIALOGS, type EditDialogProps } from '../../../src/shell/AppShell';
+import { AppShell } from '../../../src/shell/AppShell';
+import type { EditDialogs } from '../../../src/shell/edit_dialogs';
 import '../../../src/styles.css';
 
-function stand_in(toast: string) {
-  return function StandIn({ value, onClose, onSaved }: EditDialogProps<unknown>) {
-    return (
-      <ModalDialog title="Stand-in" onClose={onClose}>
-        <pre class="record">{JSON.stringify(value)}</pre>
-        <button type="button" onClick={() => void onSaved(toast)}>
-          Save
-        </button>
-      </ModalDialog>
-    );
-  };
+function StandIn({ value, onClose, onSaved }: { value: unknown; onClose: () => void; onSaved: () => Promise<void> }) {
+  return (
+    <ModalDialog title="Stand-in" onClose={onClose}>
+      <pre class="record">{JSON.stringify(value)}</pre>
+      <button type="button" onClick={() => void onSaved()}>
+        Save
+      </button>
+    </ModalDialog>
+  );
 }
 
-EDIT_DIALOGS.booking = stand_in('Reservation saved');
-EDIT_DIALOGS.apartment = stand_in('Apartment saved');
+const STAND_INS: EditDialogs = {
+  booking: ({ booking, ...rest }) => <StandIn value={booking} {...rest} />,
+  apartment: ({ apartment, ...rest }) => <StandIn value={apartment} {...rest} />,
+};
 
 start_language();
-render(<AppShell />, document.getElementById('root')!);
+render(<AppShell dialogs={STAND_INS} />, document.getElementById('root')!);

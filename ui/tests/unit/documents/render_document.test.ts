@@ -1,10 +1,14 @@
 // Rendered vouchers and invoices, read back with poppler (pdfinfo, pdffonts, pdftotext,
 // pdfimages) and mupdf (mutool trace, extract, show).
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, describe, expect, it } from 'vitest';
 import { DRAFT_NUMBER, render_document, type RenderInput } from '../../../src/documents/render_document';
 import { booking, FONT_BYTES, FULL_TEMPLATE, render_input } from './document_fixtures';
 import { image_data_url } from '../../test_images';
 import { RenderedPdf } from '../../pdf_tools';
+
+// A render runs as one long chain of promises: give the worker's event loop a turn after each
+// test, so that the runner's progress messages are answered before their time-out on a busy machine.
+afterEach(() => new Promise<void>((resolve) => setImmediate(resolve)));
 
 const rendered: RenderedPdf[] = [];
 afterAll(() => rendered.forEach((pdf) => pdf.dispose()));

@@ -19,7 +19,7 @@ function page_storage(): Storage | null {
   }
 }
 
-export function AutoBackupScheduler(): AutoBackupHandle {
+export function useAutoBackupScheduler(): AutoBackupHandle {
   const [schedule] = useState(
     () => new AutoBackupSchedule({ storage: page_storage(), now: () => Date.now(), in_desktop_shell: is_desktop_shell, invoke }),
   );
@@ -31,7 +31,7 @@ export function AutoBackupScheduler(): AutoBackupHandle {
       unsubscribe();
       schedule.stop();
     };
-  }, []);
+  }, [schedule]);
   return {
     settings: schedule.settings,
     busy: schedule.busy,
