@@ -17,10 +17,12 @@
 // "id" it runs on its own thread and its reply comes when it ends, possibly after later replies.
 // At the end of the input, held dialogs are cancelled and running tasks awaited.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +45,50 @@
 
 namespace keyfold {
 namespace {
+
+// Standard input a line at a time, read in large blocks: a request carrying a PDF is a line of
+// several megabytes, which a character stream copies again each time its line grows.
+class LineReader {
+ public:
+  // The next line without its line feed; false at the end of the input (a last line without a
+  // line feed still counts) or on a read failure.
+  bool next(std::string& line) {
+    for (;;) {
+      if (const std::size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
+        line.assign(pending_, start_, end - start_);
+        start_ = scanned_ = end + 1;
+        return true;
+      }
+      pending_.erase(0, start_);
+      start_ = 0;
+      scanned_ = pending_.size();
+      if (!read_more()) {
+        if (pending_.empty()) return false;
+        line = std::move(pending_);
+        pending_.clear();
+        scanned_ = 0;
+        return true;
+      }
+    }
+  }
+
+ private:
+  bool read_more() {
+    constexpr std::size_t block = 1 << 20;
+    const std::size_t had = pending_.size();
+    pending_.resize(had + block);
+    ssize_t got = 0;
+    do {
+      got = ::read(STDIN_FILENO, pending_.data() + had, block);
+    } while (got < 0 && errno == EINTR);
+    pending_.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
+    return got > 0;
+  }
+
+  std::string pending_;
+  std::size_t start_ = 0;    // where the next line starts
+  std::size_t scanned_ = 0;  // no line feed before this
+};
 
 class ReplyWriter {
  public:
@@ -113,7 +159,8 @@ class Bridge {
 
   void run() {
     std::string line;
-    while (std::getline(std::cin, line)) {
+    LineReader input;
+    while (input.next(line)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       handle_line(line);
     }
@@ -205,7 +252,6 @@ class Bridge {
 int main() {
   using namespace keyfold;
   std::signal(SIGPIPE, SIG_IGN);
-  std::ios::sync_with_stdio(false);
   keep_freed_memory_for_reuse();
   const EnvironmentLookup environment = process_environment();
   Result<std::shared_ptr<DatabaseState>> state = setup_app([&] { return resolve_data_folder(environment); });

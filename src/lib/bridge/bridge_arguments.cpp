@@ -1,17 +1,24 @@
 #include "lib/bridge/bridge_arguments.h"
 
+#include <optional>
 #include <utility>
+
+#include "lib/bridge/byte_array_text.h"
 
 namespace keyfold {
 namespace {
+
+using TakenArrays = std::vector<std::optional<std::vector<std::uint8_t>>>;
 
 // Hands every event to the value builder, except the elements of an array that sits directly
 // under the message's "args" object while they are all integers 0 to 255: those go into a byte
 // buffer. The first element of another kind hands the buffered bytes on as JSON integers and
 // the rest of the array follows as JSON, so the reader of that argument sees what it was sent.
+// Reading the rest of a message whose byte arrays were read out of its text, each such array
+// (there "[]") gets back its bytes.
 class MessageReader final : public JsonEventHandler {
  public:
-  explicit MessageReader(BridgeArguments& arguments) : arguments_(arguments) {}
+  MessageReader(BridgeArguments& arguments, TakenArrays* taken) : arguments_(arguments), taken_(taken) {}
 
   Status on_null() override { return scalar([&] { return values_.on_null(); }); }
   Status on_boolean(bool value) override { return scalar([&] { return values_.on_boolean(value); }); }
@@ -58,6 +65,10 @@ class MessageReader final : public JsonEventHandler {
     if (depth_ == 3 && in_arguments_) {
       collecting_ = true;
       bytes_.clear();
+      if (taken_ != nullptr) {
+        const std::size_t index = argument_arrays_++;
+        if (index < taken_->size() && (*taken_)[index]) bytes_ = std::move(*(*taken_)[index]);
+      }
       return success();
     }
     return values_.on_start_array();
@@ -74,6 +85,8 @@ class MessageReader final : public JsonEventHandler {
   }
 
   Json take() { return values_.take(); }
+  // Whether the arrays read met one to one the arrays read out of the text.
+  bool met_every_taken_array() const { return taken_ == nullptr || argument_arrays_ == taken_->size(); }
 
  private:
   template <class Event>
@@ -93,6 +106,8 @@ class MessageReader final : public JsonEventHandler {
   }
 
   BridgeArguments& arguments_;
+  TakenArrays* taken_;
+  std::size_t argument_arrays_ = 0;
   JsonValueBuilder values_;
   std::size_t depth_ = 0;
   std::string top_key_;
@@ -115,6 +130,14 @@ const std::vector<std::uint8_t>* BridgeArguments::bytes(std::string_view key) co
   return found == byte_arrays.end() ? nullptr : &found->second;
 }
 
+std::optional<std::vector<std::uint8_t>> BridgeArguments::take_bytes(std::string_view key) {
+  auto found = byte_arrays.find(key);
+  if (found == byte_arrays.end()) return std::nullopt;
+  std::vector<std::uint8_t> bytes = std::move(found->second);
+  byte_arrays.erase(found);
+  return bytes;
+}
+
 Json bytes_as_json(const std::vector<std::uint8_t>& bytes) {
   Json array = Json::array();
   array.get_ref<Json::array_t&>().reserve(bytes.size());
@@ -122,10 +145,10 @@ Json bytes_as_json(const std::vector<std::uint8_t>& bytes) {
   return array;
 }
 
-Result<BridgeMessage> read_bridge_message(std::string_view text) {
-  BridgeMessage read;
-  MessageReader reader(read.arguments);
-  KF_TRY(read_json_events(text, reader));
+namespace {
+
+// The message as read: "args" moved out into the arguments.
+BridgeMessage finish_message(BridgeMessage& read, MessageReader& reader) {
   read.message = reader.take();
   if (read.message.is_object()) {
     if (auto found = read.message.find("args"); found != read.message.end()) {
@@ -135,7 +158,24 @@ Result<BridgeMessage> read_bridge_message(std::string_view text) {
   }
   // Bytes were taken only from an "args" object; anything else under "args" is not.
   if (!read.arguments.object.is_object()) read.arguments.byte_arrays.clear();
-  return read;
+  return std::move(read);
+}
+
+}  // namespace
+
+Result<BridgeMessage> read_bridge_message(std::string_view text) {
+  if (std::optional<TakenByteArrays> taken = take_out_byte_arrays(text)) {
+    BridgeMessage read;
+    MessageReader reader(read.arguments, &taken->arrays);
+    if (read_json_events(taken->rest, reader).ok() && reader.met_every_taken_array()) {
+      return finish_message(read, reader);
+    }
+    // A failure is read again from the whole text, for its own message and position.
+  }
+  BridgeMessage read;
+  MessageReader reader(read.arguments, nullptr);
+  KF_TRY(read_json_events(text, reader));
+  return finish_message(read, reader);
 }
 
 }  // namespace keyfold

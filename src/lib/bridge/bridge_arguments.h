@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ struct BridgeArguments {
   const Json* find(std::string_view key) const;
   // The bytes read under `key`; null when that value was not a byte array.
   const std::vector<std::uint8_t>* bytes(std::string_view key) const;
+  // The same bytes moved out (a megabyte is not copied); afterwards `bytes(key)` is null.
+  std::optional<std::vector<std::uint8_t>> take_bytes(std::string_view key);
 };
 
 // Bytes as the JSON array they were sent as.

@@ -12,15 +12,16 @@ namespace keyfold {
 namespace {
 
 // One argument by its kind. Bytes the message reader took out go straight to a byte-array
-// argument; any other kind reads them as the JSON array they were sent as.
-Result<ArgumentValue> read_one(const BridgeArguments& arguments, const ArgumentSpec& spec, const Json& found) {
-  const std::vector<std::uint8_t>* bytes = arguments.bytes(spec.key);
-  if (bytes == nullptr) return read_argument(spec.kind, found);
-  if (spec.kind == ArgumentKind::byte_array) return ArgumentValue{*bytes};
+// argument (moved: a row reads each key once); any other kind reads them as the JSON array they
+// were sent as.
+Result<ArgumentValue> read_one(BridgeArguments& arguments, const ArgumentSpec& spec, const Json& found) {
+  std::optional<std::vector<std::uint8_t>> bytes = arguments.take_bytes(spec.key);
+  if (!bytes) return read_argument(spec.kind, found);
+  if (spec.kind == ArgumentKind::byte_array) return ArgumentValue{std::move(*bytes)};
   return read_argument(spec.kind, bytes_as_json(*bytes));
 }
 
-std::string run_row(const CommandContext& context, const CommandDefinition& row, const BridgeArguments& arguments) {
+std::string run_row(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments) {
   if (row.takes_state && !context.database) {
     return encode_failure(facility_texts::command_state_not_registered(row.name, "database"));
   }
@@ -43,8 +44,7 @@ std::string run_row(const CommandContext& context, const CommandDefinition& row,
   return encode_success(result.value());
 }
 
-std::string run_row_guarded(const CommandContext& context, const CommandDefinition& row,
-                            const BridgeArguments& arguments) {
+std::string run_row_guarded(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments) {
   // A failure that escapes a body (out of memory, a broken invariant) ends only this command;
   // it never crosses into the host's event loop. A lock held meanwhile is poisoned by then.
   try {
@@ -61,7 +61,8 @@ std::string run_row_guarded(const CommandContext& context, const CommandDefiniti
 std::string run_command(const CommandContext& context, std::string_view name, const Json& arguments) {
   const CommandDefinition* row = find_command(name);
   if (row == nullptr) return encode_failure(facility_texts::command_not_found(name));
-  return run_row_guarded(context, *row, BridgeArguments{arguments, {}});
+  BridgeArguments read{arguments, {}};
+  return run_row_guarded(context, *row, read);
 }
 
 bool invoke_handler(const CommandContext& context, std::string_view name, Json arguments, ReplyCallback reply) {
@@ -90,7 +91,7 @@ void invoke_definition(const CommandContext& context, const CommandDefinition& r
   }
   // The task owns the whole request; nobody awaits it, its reply is its only trace.
   auto shared_reply = std::make_shared<ReplyCallback>(std::move(reply));
-  const Status started = context.tasks->start([context, row, arguments = std::move(arguments), shared_reply]() {
+  const Status started = context.tasks->start([context, row, arguments = std::move(arguments), shared_reply]() mutable {
     std::string envelope = run_row_guarded(context, row, arguments);
     try {
       (*shared_reply)(std::move(envelope));

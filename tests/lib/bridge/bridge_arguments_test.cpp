@@ -55,9 +55,68 @@ TEST(BridgeArguments, TakesOutOnlyArraysOfBytesDirectlyUnderArgs) {
   EXPECT_TRUE(read_bridge_message(R"({"args":[[1]]})").value().arguments.byte_arrays.empty());
 }
 
+// Whatever way the arrays were read (out of the text, or event by event), putting the bytes back
+// gives the value the JSON reader reads from the same text.
+TEST(BridgeArguments, ReadsWhatTheJsonReaderReads) {
+  const std::string texts[] = {
+      R"({"cmd":"x","args":{"b":[ 1 ,)" "\n" R"(2	]}})",
+      R"({"args":{"b":[1,2],"b":[3]}})",
+      R"({"args":{"b":[1,2]},"args":{"b":[3,4],"c":[5],"e":[]}})",
+      R"({"\u0061rgs":{"b":[1,2]},"args":{"c":[3]}})",
+      R"({"args":{"b":[1,2]},"\u0061rgs":{"c":[3]}})",
+      R"({"args":{"s":"[1,2]","b":[1,2]}})",
+      R"({"args":{"s\"":"],[","b":[7],"t":"\\"}})",
+      R"({"x":{"args":{"b":[1]}},"args":{"b":[2]},"y":[[3]]})",
+      R"([{"args":{"b":[1]}},{"b":[2]}])",
+      R"({"args":{"n":{"b":[1]},"b":[[1],2],"c":[1,[2]]}})",
+      R"({"args":{"b":[1,-0],"c":[1.5,2],"d":[2,1e2],"e":[256,1],"f":[1,1000],"g":[0,1]}})",
+      R"({"args":{"b":[1,2,255,0]},"x":"\u005d"})",
+      R"({"args":{"b":[1]}}  )" "\n",
+      R"({"args":"[1,2]","b":[3]})",
+      R"({"args":[1,2],"b":[3]})",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const Result<BridgeMessage> read = read_bridge_message(text);
+    ASSERT_TRUE(read.ok()) << read.error();
+    const Json expected = parse_json(text).value();
+    Json whole = read.value().message;
+    if (expected.is_object() && expected.contains("args")) {
+      Json arguments = read.value().arguments.object;
+      for (const auto& [key, bytes] : read.value().arguments.byte_arrays) arguments[key] = bytes_as_json(bytes);
+      whole["args"] = std::move(arguments);
+    } else {
+      EXPECT_TRUE(read.value().arguments.byte_arrays.empty());
+    }
+    EXPECT_EQ(write_json(whole), write_json(expected));
+    EXPECT_TRUE(json_deep_equal(whole, expected));
+  }
+}
+
 TEST(BridgeArguments, FailsLikeTheJsonReader) {
-  for (const char* text : {R"({"args":{"b":[1,2,]}})", R"({"args":{"b":[1 2]}})", "\xEF\xBB\xBF{}", R"({"args":{"b":[01]}})",
-                           R"({"args":{"b":[1]}} x)", ""}) {
+  const std::string texts[] = {
+      R"({"args":{"b":[1,2,]}})",
+      R"({"args":{"b":[1 2]}})",
+      "\xEF\xBB\xBF{}",
+      R"({"args":{"b":[01]}})",
+      R"({"args":{"b":[1,00]}})",
+      R"({"args":{"b":[1]}} x)",
+      "",
+      // Read out of the text first: the failure after the array names its place in the text.
+      R"({"args":{"b":[1,2]},})",
+      R"({"args":{"b":[1,2]}"x"})",
+      R"({"args":{"b":[1,2] 3}})",
+      R"({"args":{"b":[1,2]}}})",
+      R"({"args":{"b":[1,2]},"c":tru})",
+      R"({"args":{"b":[1,2]})",
+      R"({"args" {"b":[1,2]}})",
+      R"({"args":{"b":[1,2]],"c":1}})",
+      "{\"args\":{\"b\":[1,2],\"s\":\"\x01\"}}",
+      std::string(R"({"args":{"b":[1,2]}})") + '\0' + "x",
+      "{\"args\":{\"b\":[1,\n2]},\n]",
+      R"({"args":{"b":[1,2],"c":[1,2]})" "\xC3",
+  };
+  for (const std::string& text : texts) {
     const Result<BridgeMessage> read = read_bridge_message(text);
     const Result<Json> parsed = parse_json(text);
     ASSERT_FALSE(read.ok()) << text;
@@ -75,7 +134,7 @@ TEST(BridgeArguments, CommandsAnswerAsFromTheParsedValue) {
   TestHost host;
   for (const CommandDefinition* row : {&bytes_row, &text_row, &rates_row}) {
     for (const char* arguments : {R"({"b":[]})", R"({"b":[37,80,68,70,0,255]})", R"({"b":[256]})", R"({"b":[0,-1]})",
-                                  R"({"b":[1.0]})", R"({"b":[1,"2"]})", R"({"b":[1,[2]]})", R"({"b":[[1,2,3]]})",
+                                  R"({"b":[1.0]})", R"({"b":[1,18446744073709551616]})", R"({"b":[1,"2"]})", R"({"b":[1,[2]]})", R"({"b":[[1,2,3]]})",
                                   R"({"b":"JVBERi0="})", R"({"b":null})", R"({"a":[1]})", R"({"b":[1],"b":[2,3]})"}) {
       const std::string message = std::string(R"({"cmd":"x","args":)") + arguments + "}";
       Result<BridgeMessage> read = read_bridge_message(message);
