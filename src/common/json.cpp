@@ -323,7 +323,9 @@ Status JsonValueBuilder::on_null() { return put(Json(nullptr)); }
 Status JsonValueBuilder::on_boolean(bool value) { return put(Json(value)); }
 Status JsonValueBuilder::on_integer(std::int64_t value) { return put(Json(value)); }
 Status JsonValueBuilder::on_unsigned(std::uint64_t value) { return put(Json(value)); }
-Status JsonValueBuilder::on_float(double value, std::string_view /*literal*/) { return put(Json(value)); }
+Status JsonValueBuilder::on_float(double value, std::string_view literal) {
+  return put(json_float_or_wide_integer(value, literal));
+}
 Status JsonValueBuilder::on_string(std::string& value) { return put(Json(std::move(value))); }
 Status JsonValueBuilder::on_start_object() { return open(Json::object()); }
 Status JsonValueBuilder::on_key(std::string& key) {

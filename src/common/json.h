@@ -19,12 +19,25 @@
 namespace keyfold {
 
 // Objects keep their keys in byte order (nlohmann's std::map); numbers keep the kind the
-// parser gave them: integer (negative), unsigned (non-negative), float (a fraction, an
-// exponent, or an integer beyond the 64-bit range).
+// parser gave them: integer (negative), unsigned (non-negative), float (a fraction or an
+// exponent), and an integer beyond the 64-bit range as written (`json_wide_integer`).
 using Json = nlohmann::json;
 
 // The deepest nesting of arrays and objects any parse accepts.
 inline constexpr std::size_t max_json_depth = 128;
+
+// An integer written beyond the 64-bit range. nlohmann reads one as a float and loses its
+// digits, so a reader would name 9223372036854775809 a "floating point" and misquote it. The
+// parse keeps such a number as written, in a binary value of its own subtype (a type JSON text
+// never yields otherwise); the writer and the equality treat it as the float nlohmann read, so
+// written texts and fingerprints stay as they were, and only the readers' messages name it as
+// the integer it is.
+Json json_wide_integer(std::string_view digits);
+// The digits of such an integer; none for any other value.
+std::optional<std::string_view> json_wide_integer_digits(const Json& value);
+// The value nlohmann's parse reports for a number with the given literal: a float, or a wide
+// integer when the literal has neither a fraction nor an exponent.
+Json json_float_or_wide_integer(double value, std::string_view literal);
 
 // Parses exactly one JSON value, with blanks, tabs, line feeds and carriage returns allowed
 // around it. A key that occurs twice in one object keeps its last value; the record readers
@@ -102,7 +115,7 @@ void append_json_string(std::string& out, std::string_view text);
 bool json_deep_equal(const Json& a, const Json& b);
 
 // The value as a signed 64-bit integer when it is a JSON integer in that range; none for a
-// float of any value, an unsigned above INT64_MAX, a string, a boolean or null.
+// float of any value, an integer beyond the range, a string, a boolean or null.
 std::optional<std::int64_t> json_as_i64(const Json& value);
 
 // An optional value as JSON: the value, or null when there is none.
@@ -112,7 +125,12 @@ Json optional_to_json(const std::optional<T>& value) {
 }
 
 // How the record readers name a value they did not expect: "null", "boolean `true`",
-// "integer `5`", "floating point `2.0`", "string \"2\"", "map", "sequence".
+// "integer `5`" (a wide integer with its own digits), "floating point `2.0`", "string \"2\"",
+// "map", "sequence".
 std::string describe_json_value(const Json& value);
+
+// Whether the value is an integer beyond the signed 64-bit range (an unsigned above INT64_MAX,
+// or a wide integer): the readers refuse it as a wrong value rather than a wrong type.
+bool is_json_integer_beyond_i64(const Json& value);
 
 }  // namespace keyfold
