@@ -31,7 +31,7 @@ WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
 INSERT INTO bookings(apartment_id,guest,email,phone,country,source,arrival,departure,adults,children,
                      total_cents,deposit_cents,deposit_paid,balance_paid,currency,notes,cancelled)
 SELECT 1 + i % 4, 'Guest ' || i, 'guest' || i || '@example.com', '+385 91 000 ' || i, 'HR', 'Direct',
-       date('2000-01-01', '+' || (i / 4) * 3 || ' days'), date('2000-01-01', '+' || ((i / 4) * 3 + 3) || ' days'),
+       date('2000-01-01', '+' || ((i / 4) * 3) || ' days'), date('2000-01-01', '+' || ((i / 4) * 3 + 3) || ' days'),
        2, 0, 30000, 9000, i % 2, 0, 'EUR', 'bench', i % 7 = 0
 FROM n;
 SQL

@@ -6,21 +6,15 @@
 
 #include "assistant/create_booking.h"
 #include "assistant/read_actions.h"
+#include "assistant_actions/action_table.h"
 #include "assistant_actions/dispatch_operation.h"
 #include "assistant_actions/request_keys.h"
 
 namespace keyfold {
 namespace {
 
-using ActionBody = Result<Json> (*)(Connection&, const Json&);
-
-struct Action {
-  std::string_view name;
-  ActionBody body;
-};
-
 // The actions answered at this level; names are matched exactly, case and white space included.
-constexpr std::array<Action, 6> first_level_actions = {{
+constexpr std::array<NamedAction, 6> first_level_actions = {{
     {"describe", describe_action},
     {"list_apartments", list_apartments_action},
     {"list_pricing", list_pricing_action},
@@ -34,9 +28,7 @@ constexpr std::array<Action, 6> first_level_actions = {{
 Result<Json> dispatch_request(Connection& connection, Json request) {
   const auto action = read_text_key(request, "action");
   if (!action) return fail("Missing action");
-  for (const Action& entry : first_level_actions) {
-    if (entry.name == *action) return entry.body(connection, request);
-  }
+  if (const ActionBody body = find_action(first_level_actions, *action)) return body(connection, request);
   return dispatch_operation(connection, std::move(request));
 }
 

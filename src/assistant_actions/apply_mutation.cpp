@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "assistant_actions/action_table.h"
 #include "assistant_actions/pricing_mutations.h"
 #include "assistant_actions/request_keys.h"
 #include "assistant_actions/reservation_mutations.h"
@@ -9,13 +10,8 @@
 namespace keyfold {
 namespace {
 
-struct Mutation {
-  std::string_view name;
-  LedgerBody body;
-};
-
 // The changes that run through the operation ledger, matched by exact name.
-constexpr std::array<Mutation, 8> mutations = {{
+constexpr std::array<NamedAction, 8> mutations = {{
     {"update_reservation", update_reservation_action},
     {"cancel_reservation", cancel_reservation_action},
     {"reactivate_reservation", reactivate_reservation_action},
@@ -28,16 +24,11 @@ constexpr std::array<Mutation, 8> mutations = {{
 
 }  // namespace
 
-LedgerBody find_mutation(std::string_view action) {
-  for (const Mutation& mutation : mutations) {
-    if (mutation.name == action) return mutation.body;
-  }
-  return nullptr;
-}
+ActionBody find_mutation(std::string_view action) { return find_action(mutations, action); }
 
 Result<Json> apply_mutation(Connection& connection, const Json& request) {
   KF_ASSIGN(const std::string action, require_text(request, "action"));
-  const LedgerBody body = find_mutation(action);
+  const ActionBody body = find_mutation(action);
   if (body == nullptr) return fail("Unsupported mutation");
   return body(connection, request);
 }

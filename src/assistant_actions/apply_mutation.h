@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "assistant_actions/operation_ledger.h"
+#include "assistant_actions/action_table.h"
 #include "common/json.h"
 #include "common/result.h"
 #include "common/sqlite.h"
@@ -10,7 +10,7 @@
 namespace keyfold {
 
 // The body of the request-identified change of that action name; null for any other name.
-LedgerBody find_mutation(std::string_view action);
+ActionBody find_mutation(std::string_view action);
 
 // The mutation executor that the operation ledger runs for a new requestId: selects the change
 // by `action` ("Missing action", "Unsupported mutation") and runs it inside the ledger's

@@ -3,7 +3,9 @@
 #include <array>
 #include <string>
 
+#include "assistant_actions/action_table.h"
 #include "assistant_actions/apply_mutation.h"
+#include "assistant_actions/export_document.h"
 #include "assistant_actions/list_bookings.h"
 #include "assistant_actions/operation_ledger.h"
 #include "assistant_actions/request_keys.h"
@@ -11,16 +13,10 @@
 namespace keyfold {
 namespace {
 
-using ActionBody = Result<Json> (*)(Connection&, const Json&);
-
-struct Action {
-  std::string_view name;
-  ActionBody body;
-};
-
 // The actions of this level that run outside the operation ledger.
-constexpr std::array<Action, 2> unledgered_actions = {{
+constexpr std::array<NamedAction, 3> unledgered_actions = {{
     {"list_bookings", list_bookings_action},
+    {"export_document", export_document_action},
     {"operation_status", operation_status_action},
 }};
 
@@ -28,9 +24,7 @@ constexpr std::array<Action, 2> unledgered_actions = {{
 
 Result<Json> dispatch_operation(Connection& connection, Json request) {
   KF_ASSIGN(const std::string action, require_text(request, "action"));
-  for (const Action& entry : unledgered_actions) {
-    if (entry.name == action) return entry.body(connection, request);
-  }
+  if (const ActionBody body = find_action(unledgered_actions, action)) return body(connection, request);
   if (find_mutation(action) != nullptr) return run_once(connection, request, apply_mutation);
   return fail(std::string(unsupported_action_message));
 }

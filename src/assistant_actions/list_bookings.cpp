@@ -45,11 +45,16 @@ BookingFilter read_booking_filter(const Json& request) {
 Result<Json> list_bookings_action(Connection& connection, const Json& request) {
   const BookingFilter filter = read_booking_filter(request);
   KF_ASSIGN(const LoadedData data, load_all(connection, ""));
-  Json listed = Json::array();
+  // Written one reservation at a time: ten thousand of them held as one tree of values would
+  // cost more than all the rest of the request.
+  std::string listed = "[";
   for (const Booking& booking : data.bookings) {
-    if (filter.keeps(booking)) listed.push_back(booking_to_value(booking));
+    if (!filter.keeps(booking)) continue;
+    if (listed.size() > 1) listed.push_back(',');
+    append_json(listed, booking_to_value(booking));
   }
-  return listed;
+  listed.push_back(']');
+  return json_text_value(std::move(listed));
 }
 
 }  // namespace keyfold

@@ -16,7 +16,7 @@ constexpr std::size_t longest_request_id = 100;
 
 std::string request_fingerprint(const Json& request) { return sha256_hex(write_json(request)); }
 
-Result<Json> run_once(Connection& connection, const Json& request, LedgerBody body) {
+Result<Json> run_once(Connection& connection, const Json& request, ActionBody body) {
   KF_ASSIGN(const std::string request_id, require_text(request, "requestId"));
   // Bytes of UTF-8, not characters.
   if (request_id.size() < shortest_request_id || request_id.size() > longest_request_id) {

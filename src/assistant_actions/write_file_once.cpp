@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 
+#include "common/facility_texts.h"
 #include "common/file_io.h"
 
 namespace keyfold {
 
 Status write_file_once(const std::filesystem::path& path, std::string_view bytes) {
+  // A NUL inside the path would end it early for the kernel and write another file.
+  if (path.native().find('\0') != std::string::npos) return fail(facility_texts::os_error(EINVAL));
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     // Something is there already: only the very same bytes count as written.

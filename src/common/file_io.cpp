@@ -209,6 +209,13 @@ Result<std::string> read_regular_file(const std::filesystem::path& path) {
 
 Result<std::uint64_t> regular_file_size(const std::filesystem::path& path) { return checked_size(path); }
 
+bool is_symbolic_link(const std::filesystem::path& path) {
+  // The kernel would read a path with a NUL inside as a shorter one: that names nothing here.
+  if (path.native().find('\0') != std::string::npos) return false;
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 Result<bool> file_has_contents(const std::filesystem::path& path, std::string_view bytes) {
   KF_ASSIGN(const std::uint64_t size, checked_size(path));
   if (size != bytes.size()) return false;

@@ -41,6 +41,10 @@ Result<std::string> read_regular_file(const std::filesystem::path& path);
 // The size of a regular file, under the same rules as read_regular_file.
 Result<std::uint64_t> regular_file_size(const std::filesystem::path& path);
 
+// Whether a symbolic link (dangling or not) stands at `path` itself; the final link is not
+// followed. A path whose metadata cannot be read counts as no link.
+bool is_symbolic_link(const std::filesystem::path& path);
+
 // Whether the regular file at `path` holds exactly `bytes`; the sizes are compared first, so a
 // file of another size is never read.
 Result<bool> file_has_contents(const std::filesystem::path& path, std::string_view bytes);

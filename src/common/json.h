@@ -109,6 +109,12 @@ void append_json(std::string& out, const Json& value);
 // other byte, "/" and non-ASCII included, as itself. Both JSON writers of the system use it.
 void append_json_string(std::string& out, std::string_view text);
 
+// A value that stands for JSON text written already, in the canonical form: the canonical
+// writer copies its bytes unchanged. A large answer (a list of thousands of records) is written
+// straight into one buffer this way instead of being held as a tree of values. Built values
+// only: the reader never produces one, and it is no value to compare.
+Json json_text_value(std::string text);
+
 // Equality for optimistic checks: an integer never equals a float (5 != 5.0), but a signed and
 // an unsigned representation of one integer are equal; objects compare key by key, arrays
 // element by element.

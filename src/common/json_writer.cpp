@@ -11,6 +11,11 @@
 namespace keyfold {
 namespace {
 
+// Marks a binary value as JSON text written already (json_text_value).
+constexpr std::uint64_t json_text_subtype = 0x4A53;
+// Marks a binary value as an integer beyond the 64-bit range, kept as written (json_wide_integer).
+constexpr std::uint64_t wide_integer_subtype = 0x7769;
+
 template <class Integer>
 void append_integer(std::string& out, Integer value) {
   char buffer[24];
@@ -33,8 +38,6 @@ constexpr std::array<std::uint8_t, 256> escape_growth = [] {
   return growth;
 }();
 
-// Marks a binary value as a wide integer; the parse never yields binary values of its own.
-constexpr std::uint64_t wide_integer_subtype = 0x7769;  // "wi"
 
 // The float nlohmann reads for a wide integer's digits (both round to nearest).
 double wide_integer_as_float(std::string_view digits) {
@@ -154,6 +157,11 @@ void append_json(std::string& out, const Json& value) {
         append_float(out, wide_integer_as_float(*digits));
         return;
       }
+      const auto& bytes = value.get_binary();
+      if (bytes.has_subtype() && bytes.subtype() == json_text_subtype) {
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return;
+      }
       // Parsed JSON never holds binary values; should one be built, its bytes are written as
       // an array of integers, the form the system uses for bytes everywhere.
       out.push_back('[');
@@ -167,6 +175,10 @@ void append_json(std::string& out, const Json& value) {
       return;
     }
   }
+}
+
+Json json_text_value(std::string text) {
+  return Json::binary(Json::binary_t::container_type(text.begin(), text.end()), json_text_subtype);
 }
 
 std::string write_json(const Json& value) {

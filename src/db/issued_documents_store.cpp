@@ -16,6 +16,7 @@ constexpr std::string_view archive_voucher_sql =
 constexpr std::string_view replace_voucher_sql = "UPDATE issued_documents SET snapshot=?1,bytes=?2 WHERE id=?3";
 constexpr std::string_view store_first_bytes_sql = "UPDATE issued_documents SET bytes=?1 WHERE id=?2 AND bytes IS NULL";
 constexpr std::string_view select_bytes_sql = "SELECT bytes FROM issued_documents WHERE id=?1";
+constexpr std::string_view select_row_sql = "SELECT kind,snapshot,bytes FROM issued_documents WHERE id=?1";
 
 Status insert_first_version(Connection& db, std::int64_t booking_id, std::string_view kind,
                             std::string_view snapshot) {
@@ -60,6 +61,27 @@ Status archive_and_replace_voucher(Connection& db, std::int64_t id, std::string_
 }
 
 }  // namespace
+
+Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id) {
+  KF_ASSIGN(Statement select, db.prepare(select_row_sql));
+  KF_TRY(select.bind_all(id));
+  KF_TRY(select.step_row());
+  IssuedDocumentRow row;
+  KF_ASSIGN(row.kind, select.column_text(0));
+  KF_ASSIGN(row.snapshot, select.column_text(1));
+  KF_ASSIGN(row.bytes, select.column_optional_blob(2));
+  select.reset();
+  return row;
+}
+
+Result<std::optional<std::vector<std::uint8_t>>> read_document_pdf(Connection& db, std::int64_t id) {
+  KF_ASSIGN(Statement select, db.prepare(select_bytes_sql));
+  KF_TRY(select.bind_all(id));
+  KF_TRY(select.step_row());
+  KF_ASSIGN(std::optional<std::vector<std::uint8_t>> bytes, select.column_optional_blob(0));
+  select.reset();
+  return bytes;
+}
 
 Result<PreparedDocument> prepare_issued_document(Connection& db, std::int64_t booking_id, std::string_view kind,
                                                  std::string_view snapshot) {

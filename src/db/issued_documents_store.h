@@ -27,6 +27,20 @@ struct PreparedDocument {
   std::optional<std::vector<std::uint8_t>> bytes;  // none until the document is completed
 };
 
+// One row as stored, read by its id.
+struct IssuedDocumentRow {
+  std::string kind;
+  std::string snapshot;                              // the snapshot's JSON text, as stored
+  std::optional<std::vector<std::uint8_t>> bytes;  // none until the document is completed
+};
+
+// The row with this id; the query's own text when there is none.
+Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id);
+
+// The stored PDF of the document with this id, none while it has none; the query's own text
+// when there is no such row.
+Result<std::optional<std::vector<std::uint8_t>>> read_document_pdf(Connection& db, std::int64_t id);
+
 // Creates the row for the reservation and kind unless there is one (the first snapshot stays)
 // and answers the stored version. Creates the document tables when missing, outside the
 // transaction, so a later failure does not undo that.

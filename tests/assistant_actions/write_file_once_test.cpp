@@ -73,12 +73,15 @@ TEST_F(WriteFileOnce, AnswersTheSystemTextForWhatItCannotUse) {
       {folder_ / "a-folder", EISDIR},
       {folder_ / "a-fifo", EINVAL},
       {folder_ / "dangling.pdf", EEXIST},
+      // A NUL would cut the path short for the kernel: "cut" must not be written instead.
+      {folder_ / std::string("cut\0.pdf", 8), EINVAL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
     EXPECT_EQ(write_file_once(c.path, "bytes").error(), facility_texts::os_error(c.error));
   }
   EXPECT_FALSE(fs::exists(folder_ / "missing-folder"));
+  EXPECT_FALSE(fs::exists(folder_ / "cut"));
 }
 
 TEST_F(WriteFileOnce, LeavesNoPartialFileWhenTheDiskIsFull) {

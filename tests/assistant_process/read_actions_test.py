@@ -77,7 +77,6 @@ class DescribeTest(unittest.TestCase):
             ({"action": "export_backup"}, UNSUPPORTED),
             ({"action": "inspect_backup"}, UNSUPPORTED),
             ({"action": "restore_backup"}, UNSUPPORTED),
-            ({"action": "export_document", "requestId": "request-0001"}, UNSUPPORTED),
             ({"action": "prepare_document", "requestId": "request-0001"}, UNSUPPORTED),
             ({"action": "complete_document", "requestId": "request-0001"}, UNSUPPORTED),
             ({"action": True}, "Missing action"),

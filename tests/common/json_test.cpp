@@ -254,6 +254,14 @@ TEST(WriteJson, NeverThrowsOnInvalidUtf8) {
   EXPECT_EQ(write_json(value), "{\"\xFF\":\"\xC3\"}");
 }
 
+TEST(WriteJson, CopiesTextWrittenAlreadyAndWritesOtherBytesAsIntegers) {
+  Json answer = Json::object();
+  answer["list"] = json_text_value(R"([{"a":1},"\u0001"])");
+  answer["bytes"] = Json::binary({37, 80});
+  EXPECT_EQ(write_json(answer), R"({"bytes":[37,80],"list":[{"a":1},"\u0001"]})");
+  EXPECT_EQ(write_json(json_text_value("")), "");
+}
+
 TEST(JsonDeepEqual, TellsIntegersFromFloatsButNotSignedFromUnsigned) {
   const auto j = [](const char* text) { return parse_json(text).value(); };
   struct Case {

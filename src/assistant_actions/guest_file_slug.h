@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace keyfold {
+
+// The guest's name as a file-name part: its first 100 code points, each letter or digit kept
+// as it is (Alphabetic, or general category Nd, Nl or No) and every other character written as
+// one "-" (runs are not merged), without "-" at either end; "Guest" when nothing remains.
+std::string guest_file_slug(std::string_view guest);
+
+}  // namespace keyfold
