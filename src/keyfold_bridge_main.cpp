@@ -17,6 +17,7 @@
 // "id" it runs on its own thread and its reply comes when it ends, possibly after later replies.
 // At the end of the input, held dialogs are cancelled and running tasks awaited.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/allocator_tuning.h"
 #include "common/facility_texts.h"
@@ -74,17 +76,16 @@ class LineReader {
 
  private:
   bool read_more() {
-    constexpr std::size_t block = 1 << 20;
-    const std::size_t had = pending_.size();
-    pending_.resize(had + block);
     ssize_t got = 0;
     do {
-      got = ::read(STDIN_FILENO, pending_.data() + had, block);
+      got = ::read(STDIN_FILENO, block_.data(), block_.size());
     } while (got < 0 && errno == EINTR);
-    pending_.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
-    return got > 0;
+    if (got <= 0) return false;
+    pending_.append(block_.data(), static_cast<std::size_t>(got));
+    return true;
   }
 
+  std::vector<char> block_ = std::vector<char>(1 << 20);
   std::string pending_;
   std::size_t start_ = 0;    // where the next line starts
   std::size_t scanned_ = 0;  // no line feed before this
@@ -252,6 +253,9 @@ class Bridge {
 int main() {
   using namespace keyfold;
   std::signal(SIGPIPE, SIG_IGN);
+  // A request or reply carrying a PDF is megabytes long: through a pipe of the default 64 KiB
+  // it crosses in hundreds of turns between the two processes. Larger pipes where allowed.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
   keep_freed_memory_for_reuse();
   const EnvironmentLookup environment = process_environment();
   Result<std::shared_ptr<DatabaseState>> state = setup_app([&] { return resolve_data_folder(environment); });

@@ -69,7 +69,7 @@ describe('data_api.load', () => {
   it('calls load_data inside it', async () => {
     const sent = install_bridge(() => ({ ok: true, value: { apartments: [], bookings: [], databasePath: '/x' } }));
     await expect(data_api.load()).resolves.toEqual({ apartments: [], bookings: [], databasePath: '/x' });
-    expect(sent).toEqual([{ cmd: 'load_data', args: {} }]);
+    expect(sent).toEqual(['{"cmd":"load_data","args":{}}']);
   });
 });
 
