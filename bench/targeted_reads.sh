@@ -8,29 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="$(realpath "${1:-$root/build/keyfold}")"
 rounds="${2:-300}"
-command -v sqlite3 >/dev/null || { echo "sqlite3 is missing (scripts/install-deps installs it)"; exit 2; }
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-db="$work/keyfold.sqlite"
-: > "$db"
-# The first request brings the empty file to the current schema.
-echo '{"action":"describe"}' | "$program" --assistant --database "$db" >/dev/null
-# Ten apartments with 1,000 stays each, three days apart, so no two overlap.
-sqlite3 "$db" <<'SQL'
-INSERT INTO apartments(id,name,adults,children,color,archived)
-  WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)
-  SELECT i, 'Apartment ' || i, 4, 2, 'sage', i = 10 FROM n;
-INSERT INTO apartment_defaults SELECT id, 2, 0 FROM apartments;
-INSERT INTO bookings(apartment_id,guest,email,arrival,departure,adults,children,total_cents,deposit_cents,notes,pricing_snapshot)
-  WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 9999)
-  SELECT i % 10 + 1, 'Guest ' || i, 'guest' || i || '@example.com',
-         date('2020-01-01', '+' || (i / 10 * 3) || ' days'), date('2020-01-01', '+' || (i / 10 * 3 + 2) || ' days'),
-         2, 0, 24000, 7200, 'Arrives late, key under the mat.',
-         '{"totalCents":24000,"depositCents":7200,"nights":[{"date":"2020-01-01","cents":12000}]}'
-  FROM n;
-SQL
-echo "reservations: $(sqlite3 "$db" 'SELECT count(*) FROM bookings')"
+source "$root/bench/bench_database.sh"
+bench_workspace
+build_bench_database "$program" "$db"
 
 echo '{"action":"get_booking","id":5000}' > "$work/get_booking.json"
 echo '{"action":"list_apartments"}' > "$work/list_apartments.json"

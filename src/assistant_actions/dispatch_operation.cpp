@@ -5,6 +5,7 @@
 
 #include "assistant_actions/action_table.h"
 #include "assistant_actions/apply_mutation.h"
+#include "assistant_actions/backup_actions.h"
 #include "assistant_actions/export_document.h"
 #include "assistant_actions/list_bookings.h"
 #include "assistant_actions/operation_ledger.h"
@@ -14,10 +15,13 @@ namespace keyfold {
 namespace {
 
 // The actions of this level that run outside the operation ledger.
-constexpr std::array<NamedAction, 3> unledgered_actions = {{
+constexpr std::array<NamedAction, 6> unledgered_actions = {{
     {"list_bookings", list_bookings_action},
     {"export_document", export_document_action},
     {"operation_status", operation_status_action},
+    {"export_backup", export_backup_action},
+    {"inspect_backup", inspect_backup_action},
+    {"restore_backup", restore_backup_action},
 }};
 
 }  // namespace

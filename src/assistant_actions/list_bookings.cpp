@@ -45,13 +45,13 @@ BookingFilter read_booking_filter(const Json& request) {
 Result<Json> list_bookings_action(Connection& connection, const Json& request) {
   const BookingFilter filter = read_booking_filter(request);
   KF_ASSIGN(const LoadedData data, load_all(connection, ""));
-  // Written one reservation at a time: ten thousand of them held as one tree of values would
-  // cost more than all the rest of the request.
+  // Written one reservation at a time, straight from the record: ten thousand of them held as
+  // values would cost more than all the rest of the request.
   std::string listed = "[";
   for (const Booking& booking : data.bookings) {
     if (!filter.keeps(booking)) continue;
     if (listed.size() > 1) listed.push_back(',');
-    append_json(listed, booking_to_value(booking));
+    append_booking_value_text(listed, booking);
   }
   listed.push_back(']');
   return json_text_value(std::move(listed));

@@ -67,6 +67,8 @@ int refusal_for(const struct stat& info) {
 }
 
 Result<std::uint64_t> checked_size(const std::filesystem::path& path) {
+  // The kernel would read a path with a NUL inside as a shorter one, naming another file.
+  if (path.native().find('\0') != std::string::npos) return os_failure(EINVAL);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return os_failure(errno);
   if (const int refused = refusal_for(info); refused != 0) return os_failure(refused);

@@ -35,7 +35,8 @@ Status replace_file_contents(const std::filesystem::path& path, std::string_view
 
 // The whole content of a regular file (links followed). A FIFO, a device or a socket answers
 // the operating system's text for EINVAL without being opened; a folder answers the text for
-// EISDIR; a missing file its usual text.
+// EISDIR; a missing file its usual text; a path with a NUL inside (which the kernel would read
+// as a shorter one) the text for EINVAL.
 Result<std::string> read_regular_file(const std::filesystem::path& path);
 
 // The size of a regular file, under the same rules as read_regular_file.

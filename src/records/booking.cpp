@@ -13,6 +13,10 @@ std::string write_booking_json(const Booking& booking) {
 
 Json booking_to_value(const Booking& booking) { return record_to_value(booking); }
 
+void append_booking_value_text(std::string& out, const Booking& booking) {
+  append_record_json_in_key_order(out, booking);
+}
+
 Json bookings_to_value(const std::vector<Booking>& bookings) { return record_list_to_value(bookings); }
 
 }  // namespace keyfold

@@ -74,6 +74,8 @@ std::string write_booking_json(const Booking& booking);
 
 // The same keys and values as a JSON object (keys in byte order once written).
 Json booking_to_value(const Booking& booking);
+// The text of booking_to_value(booking) as the canonical writer writes it, appended to `out`.
+void append_booking_value_text(std::string& out, const Booking& booking);
 Json bookings_to_value(const std::vector<Booking>& bookings);
 
 }  // namespace keyfold

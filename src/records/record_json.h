@@ -4,6 +4,7 @@
 // from a parsed value or from JSON text, writing compact text in field order, and building a
 // JSON value. Every record's own reader and writers are one line over these.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -146,6 +147,48 @@ std::string write_record_json(const Record& record, std::size_t expected_size = 
   return out;
 }
 
+namespace record_json_detail {
+
+template <class Record>
+using FieldWriter = void (*)(std::string& out, const Record& record);
+
+template <class Member>
+void append_field_text_in_key_order(std::string& out, const Member& member);
+
+template <class Record, std::size_t Index>
+void append_indexed_field(std::string& out, const Record& record) {
+  append_field_text_in_key_order(out, record.*std::get<Index>(RecordFields<Record>::fields).member);
+}
+
+// The record's keys in byte order, each with the writer of its value.
+template <class Record, std::size_t... Index>
+std::array<std::pair<std::string_view, FieldWriter<Record>>, sizeof...(Index)> writers_in_key_order(
+    std::index_sequence<Index...>) {
+  std::array<std::pair<std::string_view, FieldWriter<Record>>, sizeof...(Index)> writers = {
+      {{std::get<Index>(RecordFields<Record>::fields).key, &append_indexed_field<Record, Index>}...}};
+  std::sort(writers.begin(), writers.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return writers;
+}
+
+}  // namespace record_json_detail
+
+// Compact text with the keys in byte order: the bytes the canonical writer gives for
+// record_to_value(record), written without building the value (a list of ten thousand records
+// as values costs more than reading them).
+template <class Record>
+void append_record_json_in_key_order(std::string& out, const Record& record) {
+  static const auto writers =
+      record_json_detail::writers_in_key_order<Record>(std::make_index_sequence<field_count<Record>>());
+  out.push_back('{');
+  bool first = true;
+  for (const auto& [key, write] : writers) {
+    append_record_key(out, key, first);
+    first = false;
+    write(out, record);
+  }
+  out.push_back('}');
+}
+
 // The same keys and values as a JSON object.
 template <class Record>
 Json record_to_value(const Record& record) {
@@ -185,6 +228,20 @@ void append_field_text(std::string& out, const Member& member) {
       append_record_json(out, member[i]);
     }
     out.push_back(']');
+  }
+}
+
+template <class Member>
+void append_field_text_in_key_order(std::string& out, const Member& member) {
+  if constexpr (field_table_detail::is_list<Member>) {
+    out.push_back('[');
+    for (std::size_t i = 0; i < member.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      append_record_json_in_key_order(out, member[i]);
+    }
+    out.push_back(']');
+  } else {
+    append_field_text(out, member);
   }
 }
 

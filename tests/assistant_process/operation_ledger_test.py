@@ -14,7 +14,7 @@ BAD_LENGTH = "requestId must have 8–100 characters"
 STALE = "Data changed or expected record missing. Read it again before retrying."
 
 
-class OperationLedgerTest(unittest.TestCase):
+class OperationLedgerTest(support.RefusalChecks, unittest.TestCase):
     def setUp(self):
         self.db = support.AssistantDatabase()
         self.addCleanup(self.db.cleanup)
@@ -72,7 +72,6 @@ class OperationLedgerTest(unittest.TestCase):
         expected = self.current()
         request = self.update("change-0001", {"adults": 2}, expected)
         self.db.data(request)
-        before = self.db.file_bytes()
         others = [
             dict(request, changes={"adults": 3}),
             dict(request, changes={"adults": 2.0}),
@@ -81,18 +80,14 @@ class OperationLedgerTest(unittest.TestCase):
         ]
         for other in others:
             with self.subTest(other=other["action"] + str(other["changes"]) + str("extra" in other)):
-                self.assertEqual(self.db.error(other), REUSED)
-        self.assertEqual(self.db.file_bytes(), before)
+                self.refused(other, REUSED)
         self.assertEqual(len(self.ledger()), 1)
 
     def test_a_failed_change_records_nothing(self):
         stale = dict(self.current(), notes="changed meanwhile")
-        before = self.db.file_bytes()
-        self.assertEqual(self.db.error(self.update("change-0001", {"notes": "x"}, stale)), STALE)
+        self.refused(self.update("change-0001", {"notes": "x"}, stale), STALE)
         # Bad counts fail inside the store, after its savepoint opened: still nothing stays.
-        self.assertEqual(self.db.error(self.update("change-0001", {"adults": 9})),
-                         "This apartment allows up to 4 adults and 2 children.")
-        self.assertEqual(self.db.file_bytes(), before)
+        self.refused(self.update("change-0001", {"adults": 9}), "This apartment allows up to 4 adults and 2 children.")
         self.assertEqual(self.ledger(), [])
         self.assertEqual(self.db.data({"action": "operation_status", "requestId": "change-0001"}),
                          {"completed": False})

@@ -11,7 +11,7 @@ STALE = "Data changed or expected record missing. Read it again before retrying.
 PERCENT = "percentBps must be 0–10000"
 
 
-class PricingMutationsTest(unittest.TestCase):
+class PricingMutationsTest(support.RefusalChecks, unittest.TestCase):
     def setUp(self):
         self.db = support.AssistantDatabase()
         self.addCleanup(self.db.cleanup)
@@ -26,11 +26,6 @@ class PricingMutationsTest(unittest.TestCase):
 
     def apartment(self, apartment_id):
         return next(a for a in self.db.data({"action": "list_apartments"}) if a["id"] == apartment_id)
-
-    def refused(self, request, message):
-        before = self.db.file_bytes()
-        self.assertEqual(self.db.error(request), message)
-        self.assertEqual(self.db.file_bytes(), before)
 
     def test_save_apartment(self):
         new = {"name": " Loft ", "adults": 3, "children": 1, "color": "lavender", "archived": False}

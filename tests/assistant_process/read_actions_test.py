@@ -74,9 +74,6 @@ class DescribeTest(unittest.TestCase):
             ({"action": "list-bookings"}, UNSUPPORTED),
             ({"action": "x" * 20}, UNSUPPORTED),
             # Listed by describe, but without a body in this program: answered as unknown.
-            ({"action": "export_backup"}, UNSUPPORTED),
-            ({"action": "inspect_backup"}, UNSUPPORTED),
-            ({"action": "restore_backup"}, UNSUPPORTED),
             ({"action": "prepare_document", "requestId": "request-0001"}, UNSUPPORTED),
             ({"action": "complete_document", "requestId": "request-0001"}, UNSUPPORTED),
             ({"action": True}, "Missing action"),

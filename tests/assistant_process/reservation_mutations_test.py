@@ -20,7 +20,7 @@ SNAPSHOT = ('{"advancePercentBps":3000,"depositCents":9000,"apartmentId":1,"arri
             + ']}')
 
 
-class ReservationMutationsTest(unittest.TestCase):
+class ReservationMutationsTest(support.RefusalChecks, unittest.TestCase):
     def setUp(self):
         self.db = support.AssistantDatabase()
         self.addCleanup(self.db.cleanup)
@@ -46,11 +46,6 @@ class ReservationMutationsTest(unittest.TestCase):
         answer = self.db.data(self.request(action, booking_id, **keys))
         self.assertEqual(answer, {"booking": self.current(booking_id), "warnings": []})
         return answer["booking"]
-
-    def refused(self, request, message):
-        before = self.db.file_bytes()
-        self.assertEqual(self.db.error(request), message)
-        self.assertEqual(self.db.file_bytes(), before)
 
     def stored_snapshot(self, booking_id=None):
         return self.db.rows("SELECT pricing_snapshot FROM bookings WHERE id=?", (booking_id or self.id,))[0][0]

@@ -13,6 +13,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("KEYFOLD_BINARY", "")
 # keyfold-bridge, the window's dispatcher without a window, is built beside keyfold.
 BRIDGE_BINARY = os.path.join(os.path.dirname(BINARY), "keyfold-bridge")
+# The assistant mode with a pause before a restore's last check (tests only).
+PAUSED_BINARY = os.environ.get("KEYFOLD_PAUSED_BINARY", os.path.join(os.path.dirname(BINARY), "keyfold-paused-assistant"))
 
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from bridge_process import BridgeProcess, headless_environment  # noqa: E402
@@ -138,6 +140,15 @@ class AssistantDatabase:
     def send(self, request, **extra):
         return self.send_bytes(request_bytes(request), **extra)
 
+    def start(self, request, **extra):
+        """The assistant started on a request and not waited for: its Popen, input already sent."""
+        process = subprocess.Popen([self.binary, "--assistant"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=self.env(**extra))
+        process.stdin.write(request_bytes(request))
+        process.stdin.close()
+        process.stdin = None  # sent whole: communicate() only collects the answer
+        return process
+
     def answer(self, request):
         """(exit code, parsed answer) for a request; stderr must stay empty."""
         code, out, err = self.send(request)
@@ -178,6 +189,16 @@ class AssistantDatabase:
     def window(self):
         """keyfold-bridge on the same database file, as the window would use it."""
         return WindowBridge(self.ws.home)
+
+
+class RefusalChecks:
+    """For a test case whose `db` is an AssistantDatabase: a request refused with an exact message
+    that leaves every byte of the database file as it was."""
+
+    def refused(self, request, message):
+        before = self.db.file_bytes()
+        self.assertEqual(self.db.error(request), message)
+        self.assertEqual(self.db.file_bytes(), before)
 
 
 class WindowBridge(BridgeProcess):

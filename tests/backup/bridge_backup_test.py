@@ -9,7 +9,6 @@ import os
 import random
 import re
 import sqlite3
-import subprocess
 import sys
 import tempfile
 import time
@@ -18,6 +17,7 @@ import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from bridge_process import BridgeProcess, headless_environment  # noqa: E402
+from zip_checks import unzip_test  # noqa: E402
 
 BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build"
 BRIDGE = os.path.join(BUILD, "keyfold-bridge")
@@ -84,9 +84,8 @@ class BackupCommands(unittest.TestCase):
 
         archive = self.export_to(self.path("Keyfold-backup.zip"))
         self.assertEqual(self.export_to(self.path("again.zip")), archive)  # unchanged data, equal bytes
-        check = subprocess.run(["unzip", "-tq", self.path("Keyfold-backup.zip")], stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-        self.assertEqual(check.returncode, 0, check.stdout)
+        code, output = unzip_test(self.path("Keyfold-backup.zip"))
+        self.assertEqual(code, 0, output)
         with zipfile.ZipFile(self.path("Keyfold-backup.zip")) as zipped:
             self.assertEqual(len(zipped.namelist()), 14)
             zipped.extractall(self.path("extracted"))
@@ -205,8 +204,7 @@ class BackupCommands(unittest.TestCase):
         # What a kill leaves is a hidden temporary file, never a name of a finished backup.
         self.assertEqual([name for name in names if name not in finished and not name.startswith(".")], [])
         for name in finished:
-            tested = subprocess.run(["unzip", "-tqq", os.path.join(folder, name)], capture_output=True)
-            self.assertEqual(tested.returncode, 0, name)
+            self.assertEqual(unzip_test(os.path.join(folder, name))[0], 0, name)
 
 
 if __name__ == "__main__":

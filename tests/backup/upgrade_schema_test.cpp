@@ -8,11 +8,11 @@
 
 #include "db/schema.h"
 #include "support/database_dump.h"
+#include "support/database_unchanged.h"
 
 namespace keyfold {
 namespace {
 
-using testing::dump_database;
 using testing::dump_query;
 
 Connection memory_at_version(int version) {
@@ -49,9 +49,9 @@ TEST(UpgradeSchema, OnACurrentConnectionAddsOnlyTheDocumentTablesOnce) {
   const std::vector<std::string> before = table_names(db);
   ASSERT_TRUE(upgrade_schema(db).ok());
   EXPECT_EQ(table_names(db), with_document_tables(before));
-  const std::string after_first = dump_database(db);
+  const testing::DatabaseSnapshot after_first(db);
   ASSERT_TRUE(upgrade_schema(db).ok());
-  EXPECT_EQ(dump_database(db), after_first);
+  EXPECT_TRUE(after_first.unchanged());
 }
 
 TEST(UpgradeSchema, RunsTheMissingStepsThenTheDocumentTables) {
@@ -98,7 +98,7 @@ TEST(UpgradeSchema, NeverCreatesTheBaseSchemaNorRefusesAVersion) {
 
 TEST(UpgradeSchema, RunsInsideTheCallersTransactionAndLeavesPragmasAlone) {
   Connection db = memory_at_version(2);
-  const std::string before = dump_database(db);
+  const testing::DatabaseSnapshot before(db);
   ASSERT_EQ(dump_query(db, "PRAGMA foreign_keys"), std::vector<std::string>{"0"});
   {
     auto transaction = Transaction::begin_immediate(db);
@@ -107,7 +107,7 @@ TEST(UpgradeSchema, RunsInsideTheCallersTransactionAndLeavesPragmasAlone) {
     EXPECT_FALSE(db.in_autocommit());
     ASSERT_TRUE(transaction->rollback().ok());
   }
-  EXPECT_EQ(dump_database(db), before);
+  EXPECT_TRUE(before.unchanged());
   EXPECT_EQ(dump_query(db, "PRAGMA foreign_keys"), std::vector<std::string>{"0"});
 }
 

@@ -8,6 +8,7 @@
 #include "common/json.h"
 #include "common/text.h"
 #include "support/database_dump.h"
+#include "support/database_unchanged.h"
 #include "support/store_fixture.h"
 
 namespace keyfold {
@@ -162,11 +163,8 @@ TEST(LoadAll, FailsOnStoredValuesOfAnotherKindAndWritesNothing) {
     const std::int64_t garden = add_apartment(db, "Garden");
     add_booking(db, make_booking(garden, "Ana", "2024-07-01", "2024-07-05"));
     ASSERT_TRUE(db.execute_batch(c.sql).ok());
-    const std::string before = testing::dump_database(db);
-    auto data = load_all(db, "");
-    ASSERT_FALSE(data.ok());
-    EXPECT_EQ(data.error(), c.message);
-    EXPECT_EQ(testing::dump_database(db), before);
+    const testing::DatabaseSnapshot before(db);
+    EXPECT_TRUE(testing::refused_unchanged(before, c.message, [&] { return load_all(db, ""); }));
   }
 }
 

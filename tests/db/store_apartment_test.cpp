@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/database_dump.h"
+#include "support/database_unchanged.h"
 #include "support/store_fixture.h"
 
 namespace keyfold {
@@ -14,7 +15,6 @@ namespace {
 
 using testing::add_apartment;
 using testing::add_booking;
-using testing::dump_database;
 using testing::dump_query;
 using testing::make_apartment;
 using testing::make_booking;
@@ -84,15 +84,12 @@ TEST(StoreApartment, ChecksTheRecordThenTheDatabaseInOrder) {
       {"an apartment that no longer exists", [](Apartment& a) { a.id = 999; },
        "This apartment no longer exists."},
   };
-  const std::string before = dump_database(db);
+  const testing::DatabaseSnapshot before(db);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Apartment apartment = make_apartment("Lake", 4, 2);
     c.change(apartment);
-    auto result = store_apartment(db, apartment);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), c.message);
-    EXPECT_EQ(dump_database(db), before);
+    EXPECT_TRUE(testing::refused_unchanged(before, c.message, [&] { return store_apartment(db, apartment); }));
     EXPECT_TRUE(db.in_autocommit());
   }
 }
@@ -186,14 +183,14 @@ TEST(StoreApartment, LiveReservationsBoundTheNewCapacity) {
     SCOPED_TRACE(std::to_string(c.adults) + " adults, " + std::to_string(c.children) + " children");
     Apartment changed = make_apartment("Garden", c.adults, c.children);
     changed.id = garden;
-    const std::string before = dump_database(db);
+    const testing::DatabaseSnapshot before(db);
     auto result = store_apartment(db, changed);
     if (c.message.empty()) {
       EXPECT_TRUE(result.ok()) << result.error();
     } else {
       ASSERT_FALSE(result.ok());
       EXPECT_EQ(result.error(), c.message);
-      EXPECT_EQ(dump_database(db), before);
+      EXPECT_TRUE(before.unchanged());
     }
   }
 }

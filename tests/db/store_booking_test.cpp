@@ -10,6 +10,7 @@
 #include "pricing/snapshot_checks.h"
 #include "records/pricing_records.h"
 #include "support/database_dump.h"
+#include "support/database_unchanged.h"
 #include "support/scratch_folder.h"
 #include "support/store_fixture.h"
 
@@ -19,7 +20,6 @@ namespace {
 using testing::add_apartment;
 using testing::add_booking;
 using testing::add_period;
-using testing::dump_database;
 using testing::dump_query;
 using testing::make_booking;
 
@@ -193,15 +193,12 @@ TEST_F(StoreBookingTest, ChecksTheRecordThenTheDatabaseInOrder) {
        },
        overlap_ana},
   };
-  const std::string before = dump_database(db);
+  const testing::DatabaseSnapshot before(db);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Booking booking = quoted_booking();
     c.change(booking);
-    auto result = store_booking(db, booking);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), c.message);
-    EXPECT_EQ(dump_database(db), before);
+    EXPECT_TRUE(testing::refused_unchanged(before, c.message, [&] { return store_booking(db, booking); }));
     EXPECT_TRUE(db.in_autocommit());
   }
 }
@@ -384,14 +381,14 @@ TEST_F(StoreBookingTest, AnArchivedApartmentKeepsOnlyItsExistingReservations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string before = dump_database(db);
+    const testing::DatabaseSnapshot before(db);
     auto result = store_booking(db, c.record());
     if (c.message.empty()) {
       EXPECT_TRUE(result.ok()) << result.error();
     } else {
       ASSERT_FALSE(result.ok());
       EXPECT_EQ(result.error(), c.message);
-      EXPECT_EQ(dump_database(db), before);
+      EXPECT_TRUE(before.unchanged());
     }
   }
 }
@@ -402,11 +399,9 @@ TEST_F(StoreBookingTest, AFailureAfterTheWriteLeavesNothingBehind) {
                     "CREATE TRIGGER refuse_snapshot BEFORE UPDATE OF pricing_snapshot ON bookings "
                     "BEGIN SELECT RAISE(ABORT, 'snapshot refused'); END;")
                   .ok());
-  const std::string before = dump_database(db);
-  auto created = store_booking(db, quoted_booking());
-  ASSERT_FALSE(created.ok());
-  EXPECT_EQ(created.error(), "snapshot refused");
-  EXPECT_EQ(dump_database(db), before);
+  const testing::DatabaseSnapshot before(db);
+  EXPECT_TRUE(testing::refused_unchanged(before, "snapshot refused",
+                                         [&] { return store_booking(db, quoted_booking()); }));
 
   // Inside a caller's transaction only the savepoint is undone.
   auto transaction = Transaction::begin_immediate(db);
@@ -435,12 +430,12 @@ TEST(StoreBooking, AnotherProcessHoldingTheWriteLockGivesTheBusyText) {
   ASSERT_TRUE(holding.ok());
 
   ASSERT_TRUE(db->set_busy_timeout(20).ok());
-  const std::string before = dump_database(*db);
+  const testing::DatabaseSnapshot before(*db);
   auto result = store_booking(*db, make_booking(garden, "Ana", "2024-07-01", "2024-07-05"));
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "database is locked");
   ASSERT_TRUE(holding->rollback().ok());
-  EXPECT_EQ(dump_database(*db), before);
+  EXPECT_TRUE(before.unchanged());
   EXPECT_TRUE(db->in_autocommit());
 }
 

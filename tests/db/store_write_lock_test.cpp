@@ -12,6 +12,7 @@
 #include "db/store_booking.h"
 #include "pricing/pricing_store.h"
 #include "support/database_dump.h"
+#include "support/database_unchanged.h"
 #include "support/scratch_folder.h"
 #include "support/store_fixture.h"
 #include "support/write_lock_holder.h"
@@ -20,7 +21,6 @@ namespace keyfold {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::dump_database;
 
 struct StoreCase {
   const char* what;
@@ -79,14 +79,14 @@ TEST_F(StoreWriteLockTest, AWriterHoldingLongerThanTheTimeoutGivesTheBusyTextAnd
   ASSERT_TRUE(db.set_busy_timeout(100).ok());
   for (const StoreCase& store : store_cases()) {
     SCOPED_TRACE(store.what);
-    const std::string before = dump_database(db);
+    const testing::DatabaseSnapshot before(db);
     testing::WriteLockHolder holder(path, 1h);
     auto saved = store.save(db, garden);
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error(), "database is locked");
     holder.release();
     EXPECT_TRUE(db.in_autocommit());
-    EXPECT_EQ(dump_database(db), before);
+    EXPECT_TRUE(before.unchanged());
   }
 }
 
@@ -96,7 +96,7 @@ TEST_F(StoreWriteLockTest, AReaderOfAnotherConnectionCostsOneWaitAndLeavesTheFil
   sqlite3_busy_handler(db.handle(), count_waits, &waits);
   for (const StoreCase& store : store_cases()) {
     SCOPED_TRACE(store.what);
-    const std::string before = dump_database(db);
+    const testing::DatabaseSnapshot before(db);
     waits = 0;
     {
       auto reading = reader.prepare("SELECT id FROM apartments");
@@ -108,7 +108,7 @@ TEST_F(StoreWriteLockTest, AReaderOfAnotherConnectionCostsOneWaitAndLeavesTheFil
     }
     EXPECT_EQ(waits, 1);  // the commit's wait; the clean-up after it does not wait again
     EXPECT_TRUE(db.in_autocommit());
-    EXPECT_EQ(dump_database(db), before);
+    EXPECT_TRUE(before.unchanged());
   }
   // The connection stays usable once the reader has gone.
   for (const StoreCase& store : store_cases()) {

@@ -7,9 +7,13 @@ The database is seeded through keyfold-bridge (the desktop's own dispatcher) in 
 that XDG_DATA_HOME names. keyfold-window-probe then runs the production shell and desktop host
 with the interface embedded as the program embeds it, waits until the page has drawn the loaded
 data and reads it through WebKitGTK: the Calendar, the About dialog, a new reservation saved
-through the booking dialog and the Croatian switch. Its screenshots of the window are kept as
-<build>/artifacts/keyfold-window.png (the Calendar) and keyfold-window-booking.png (the booking
-dialog) and checked against the colours the page says it painted.
+through the booking dialog, the Croatian switch, the native question before deleting a price
+period (cancelled, then accepted), a voucher issued and saved from a saved reservation's dialog,
+and the Backup & Restore screen after choosing a folder. The file dialogs are scripted. Its
+screenshots are kept in <build>/artifacts: keyfold-window.png (the Calendar),
+keyfold-window-booking.png (the booking dialog), keyfold-window-question-cancel.png and
+-question-accept.png (the whole screen with the question) and keyfold-window-backup.png (the
+backup screen); the window's are checked against the colours the page says it painted.
 
 Exits 77 (skipped) when the program embeds the placeholder page instead of the interface, or
 when the Xvfb or image tools are missing.
@@ -19,6 +23,7 @@ import calendar
 import datetime
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -67,10 +72,16 @@ def seed(environment, today):
                           (first + datetime.timedelta(days=32)).replace(day=2))
     arriving = booking(lavanda, "Ana Kovačić", today, today + datetime.timedelta(days=3))
     bridge(environment, [{"cmd": "save_booking", "args": {"booking": b}} for b in (whole_month, arriving)])
+    # What a voucher needs, and a price period to delete.
+    owner = {"Owner name": "Ivo Ivić", "Property address": "Obala 1, Split"}
+    period = {"id": None, "name": "Top season", "startDay": "07-01", "endDay": "08-31"}
+    # The settings are loaded before they are saved, as the interface does.
+    bridge(environment, [{"cmd": "template_load", "args": {}}, {"cmd": "template_save", "args": {"value": json.dumps(owner)}},
+                         {"cmd": "pricing_save", "args": {"period": period, "rates": [{"apartmentId": terrace, "periodId": 0, "cents": 15000}]}}])
 
 
 def missing_tools():
-    return [tool for tool in ("xvfb-run", "pngtopnm") if shutil.which(tool) is None]
+    return [tool for tool in ("xvfb-run", "pngtopnm", "pdfinfo") if shutil.which(tool) is None]
 
 
 class KeyfoldWindowUnderXvfb(unittest.TestCase):
@@ -85,13 +96,17 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         cls.today = datetime.date.today()
         seed(environment, cls.today)
         cls.screenshot_path = os.path.join(ARTIFACTS, "keyfold-window.png")
-        for name in ("keyfold-window.png", "keyfold-window-booking.png"):
+        for name in ("keyfold-window.png", "keyfold-window-booking.png", "keyfold-window-question-cancel.png",
+                     "keyfold-window-question-accept.png", "keyfold-window-backup.png"):
             if os.path.exists(os.path.join(ARTIFACTS, name)):
                 os.remove(os.path.join(ARTIFACTS, name))
+        cls.backup_folder = os.path.join(cls.home.name, "Synced Backups")
+        os.mkdir(cls.backup_folder)
+        cls.voucher_path = os.path.join(cls.home.name, "voucher.pdf")
         process = subprocess.run(
             ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", os.path.join(BUILD, "keyfold-window-probe"),
-             os.path.join(HERE, "window_probe.js"), cls.screenshot_path],
-            env=environment, capture_output=True, text=True, timeout=240)
+             os.path.join(HERE, "window_probe.js"), cls.screenshot_path, cls.backup_folder, cls.voucher_path],
+            env=environment, capture_output=True, text=True, timeout=420)
         cls.code, cls.stderr = process.returncode, process.stderr
         lines = [line for line in process.stdout.splitlines() if line.startswith("{")]
         cls.page = json.loads(lines[-1]) if lines else {}
@@ -180,6 +195,63 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertEqual((stored[0]["arrival"], stored[0]["departure"]), (arrival.isoformat(), departure.isoformat()))
         lavanda = next(a for a in loaded["apartments"] if a["name"] == "Kuća Lavanda")
         self.assertEqual((stored[0]["apartmentId"], stored[0]["adults"], stored[0]["children"]), (lavanda["id"], 2, 0))
+
+    def test_a_confirm_is_a_native_modal_question_in_the_pages_language(self):
+        asked = self.phase("pricing-ask")
+        self.assertEqual((asked["language"], asked["rows"]), ("hr", ["Top season"]))
+        cancel, accept = self.phase("question-cancel"), self.phase("question-accept")
+        for question in (cancel, accept):
+            # A message box of the shell's own, modal over the window and titled like it.
+            self.assertTrue(question["question"])
+            self.assertTrue(question["modal"])
+            self.assertTrue(question["overWindow"])
+            self.assertEqual(question["title"], "Keyfold")
+            self.assertTrue(os.path.isfile(question["path"]))
+        self.assertEqual((cancel["message"], cancel["ok"], cancel["cancel"]),
+                         ("Izbrisati razdoblje i cjenik? Spremljene cijene rezervacija ostaju nepromijenjene.", "_U redu", "_Odustani"))
+        self.assertEqual((accept["message"], accept["ok"], accept["cancel"]),
+                         ("Delete this period and its rates? Saved reservation prices remain unchanged.", "_OK", "_Cancel"))
+        # Cancelled: the period stays. Accepted: it is deleted, in the database too.
+        self.assertEqual(self.phase("pricing-kept"), {"rows": ["Top season"], "error": None})
+        self.assertEqual(self.phase("pricing-gone"), {"rows": [], "error": None})
+        prices, = bridge(self.environment, [{"cmd": "pricing_load", "args": {}}])
+        self.assertEqual(prices["periods"], [])
+
+    def test_a_voucher_issued_and_saved_from_the_booking_dialog(self):
+        opened = self.phase("voucher-open")
+        self.assertEqual(opened["title"], "Reservation details")
+        self.assertEqual(opened["heading"], "Guest documents / Dokumenti gosta")
+        self.assertTrue(opened["panelBeforeForm"])
+        self.assertEqual(opened["buttons"][:4], ["Save voucher PDF", "Email voucher", "Save invoice PDF", "Email invoice"])
+        saved = self.phase("voucher-save")
+        self.assertEqual(saved, {"status": "PDF saved.", "dialogOpen": True})
+        loaded, = bridge(self.environment, [{"cmd": "load_data", "args": {}}])
+        ana = next(b for b in loaded["bookings"] if b["guest"] == "Ana Kovačić")
+        self.assertIn({"kind": "save", "proposedName": f"voucher-{ana['id']}.pdf"}, self.page["dialogs"])
+        info = subprocess.run(["pdfinfo", self.voucher_path], capture_output=True, text=True, check=True, timeout=60).stdout
+        fields = dict(line.split(":", 1) for line in info.splitlines() if ":" in line)
+        self.assertEqual(fields["Pages"].strip(), "1")
+        self.assertRegex(fields["Page size"], r"595\.\d* x 841\.\d* pts \(A4\)")
+
+    def test_the_backup_screen_shows_the_chosen_folder_and_its_last_backup(self):
+        backup = self.phase("backup")
+        archives = sorted(name for name in os.listdir(self.backup_folder) if re.fullmatch(r"Keyfold-auto-\d+\.zip", name))
+        self.assertEqual(len(archives), 1, os.listdir(self.backup_folder))
+        self.assertIn({"kind": "folder", "proposedName": ""}, self.page["dialogs"])
+        self.assertEqual(backup["heading"], "Backup & Restore")
+        self.assertEqual(backup["folder"], f"Folder: {self.backup_folder}")
+        self.assertIsNone(backup["error"])
+        # The time is in the webview's own format; only its words and the year are pinned.
+        self.assertRegex(backup["lastSuccess"], rf"^Last saved backup: .*{self.today.year}")
+        self.assertEqual(backup["settings"]["folder"], self.backup_folder)
+        self.assertEqual(backup["settings"]["lastPath"], os.path.join(self.backup_folder, archives[0]))
+        self.assertEqual(backup["settings"]["error"], "")
+        self.assertEqual(backup["buttons"], ["Save ZIP backup", "Choose folder", "Back up now", "Turn off", "Select restore folder"])
+        shot = self.phase("backup-screenshot")
+        self.assertEqual(shot["path"], os.path.join(ARTIFACTS, "keyfold-window-backup.png"))
+        self.assertTrue(shot["settled"], "the window never stopped changing")
+        self.assertGreater(Screenshot.from_png(shot["path"]).share_of(opaque_colour(backup["panel"]["background"]), backup["panel"]),
+                           0.5, "backup panel")
 
     def test_the_probe_ends_cleanly(self):
         self.assertEqual(self.code, 0, f"{self.page}\n{self.stderr}")

@@ -7,6 +7,17 @@
 //   "booking-open"  opens a new reservation from a free day cell and types the guest's name
 //   "booking-save"  saves it and waits until the calendar shows the new stay
 //   "croatian"  switches the language to Croatian and reads the screen again
+//   "pricing-ask"   opens the Pricing screen and asks to delete its period (in Croatian)
+//   "pricing-kept"  reads the screen after the question was cancelled; switches back to English
+//                   and asks again
+//   "pricing-gone"  waits until the accepted deletion has reloaded the screen
+//   "voucher-open"  opens Ana's saved reservation and enters its deposit due date
+//   "voucher-save"  saves its voucher through the documents panel (the save dialog is scripted)
+//   "backup"        opens Backup & Restore, chooses the folder (scripted) and waits for the
+//                   automatic backup that follows at once
+//
+// A confirm() blocks the page until it is answered, so the phases that ask press their button
+// after answering; the probe then finds and answers the native question.
 
 const text_of = (element) => (element ? element.textContent.trim() : null);
 const texts = (selector) => Array.from(document.querySelectorAll(selector), (element) => element.textContent.trim());
@@ -136,6 +147,104 @@ if (phase === 'croatian') {
   await wait_for('the Croatian heading', () => text_of(document.querySelector('.page-heading h1')) !== before);
   await drawn();
   return JSON.stringify({ ...read_screen(), storedLanguage: localStorage.getItem('keyfold-language') });
+}
+
+function choose_screen(...names) {
+  const item = Array.from(document.querySelectorAll('.nav-item')).find((button) => names.includes(text_of(button.querySelector('span:not(.nav-count)'))));
+  if (!item) throw new Error(`no navigation item ${names.join(' / ')}`);
+  item.click();
+}
+
+const button_named = (root, name) => Array.from(root.querySelectorAll('button')).find((button) => text_of(button) === name);
+const period_rows = () => texts('.pricing-screen tbody tr td:first-child');
+
+// Presses the period's delete button once this phase has answered.
+function ask_to_delete(name) {
+  const button = button_named(document.querySelector('.pricing-screen tbody'), name);
+  if (!button) throw new Error(`no ${name} button`);
+  setTimeout(() => button.click(), 200);
+}
+
+function set_language(language) {
+  const select = document.querySelector('.topbar select[aria-label="Language"], .topbar select');
+  select.value = language;
+  select.dispatchEvent(new Event('change', { bubbles: true }));
+}
+
+if (phase === 'pricing-ask') {
+  choose_screen('Pricing', 'Cjenik');
+  await wait_for('the price list', () => period_rows().length > 0);
+  await drawn();
+  const rows = period_rows();
+  ask_to_delete('Izbriši');
+  return JSON.stringify({ language: document.documentElement.lang, rows });
+}
+
+if (phase === 'pricing-kept') {
+  // A cancelled question sends nothing: give a wrongly sent deletion time to show.
+  await pause(1000);
+  const rows = period_rows();
+  set_language('en');
+  await wait_for('the English screen', () => document.documentElement.lang === 'en' && button_named(document.querySelector('.pricing-screen tbody'), 'Delete'));
+  await drawn();
+  ask_to_delete('Delete');
+  return JSON.stringify({ rows, error: text_of(document.querySelector('.pricing-screen .form-error')) });
+}
+
+if (phase === 'pricing-gone') {
+  await wait_for('the period deleted', () => period_rows().length === 0 || document.querySelector('.pricing-screen .form-error'));
+  await drawn();
+  return JSON.stringify({ rows: period_rows(), error: text_of(document.querySelector('.pricing-screen .form-error')) });
+}
+
+if (phase === 'voucher-open') {
+  choose_screen('Calendar');
+  const block = await wait_for("Ana's stay", () => Array.from(document.querySelectorAll('.calendar-grid .booking-block')).find((b) => text_of(b.querySelector('strong')) === 'Ana Kovačić'));
+  block.click();
+  const dialog = await wait_for('the booking dialog', () => document.querySelector('dialog.modal[open]:has(form)'));
+  const panel = await wait_for('the documents panel', () => dialog.querySelector('.guest-documents'));
+  const due = panel.querySelector('input[type=date]');
+  type_into(due, new Date().toISOString().slice(0, 10));
+  await wait_for('the typed due date', () => due.value !== '');
+  await drawn();
+  return JSON.stringify({
+    title: text_of(dialog.querySelector('#modal-title')),
+    heading: text_of(panel.querySelector('h3')),
+    panelBeforeForm: panel.nextElementSibling === dialog.querySelector('form'),
+    buttons: Array.from(panel.querySelectorAll('button'), (button) => text_of(button)),
+  });
+}
+
+if (phase === 'voucher-save') {
+  const panel = document.querySelector('dialog.modal[open] .guest-documents');
+  button_named(panel, 'Save voucher PDF').click();
+  const status = panel.querySelector('[role=status]');
+  // Rendering embeds the whole font: slow on a busy machine.
+  await wait_for('the issued voucher', () => text_of(status) !== '' && !panel.querySelector('button:disabled'), 240000);
+  const answer = { status: text_of(status), dialogOpen: !!document.querySelector('dialog.modal[open]') };
+  document.querySelector('dialog.modal[open] button[aria-label="Close dialog"]').click();
+  await wait_for('the dialog closed', () => !document.querySelector('dialog.modal'));
+  return JSON.stringify(answer);
+}
+
+if (phase === 'backup') {
+  choose_screen('Backup & Restore');
+  const panel = await wait_for('the Backup & Restore screen', () => document.querySelector('.backup-panel'));
+  button_named(panel, 'Choose folder').click();
+  // Choosing a folder backs up into it at once.
+  await wait_for('the last backup', () => panel.querySelector('.backup-last-success, .backup-error'));
+  await wait_for('the backup finished', () => !panel.querySelector('.backup-auto-progress'));
+  await drawn();
+  return JSON.stringify({
+    heading: text_of(document.querySelector('.page-heading h1')),
+    folder: text_of(panel.querySelector('.backup-folder')),
+    lastSuccess: text_of(panel.querySelector('.backup-last-success')),
+    error: text_of(panel.querySelector('.backup-error')),
+    buttons: Array.from(panel.querySelectorAll('button'), (button) => text_of(button)),
+    settings: JSON.parse(localStorage.getItem('keyfold.autoBackup')),
+    panel: painted(panel),
+    folderLine: painted(panel.querySelector('.backup-folder')),
+  });
 }
 
 throw new Error(`unknown phase ${phase}`);

@@ -1,14 +1,17 @@
 // keyfold-window-probe: the production shell and the production desktop host, serving the real
 // interface (embedded by the same step as the program's own) against the data folder the
 // environment names. Once the page has drawn the loaded data, the probe reads it through
-// WebKitGTK, keeps a screenshot of the window, prints what it read as one JSON line and closes
-// the window. Never installed; the production program has none of this.
+// WebKitGTK, keeps screenshots of the window, answers the page's native questions, prints what it
+// read as one JSON line and closes the window. Never installed; the production program has none
+// of this.
 //
-//   keyfold-window-probe <probe script> <screenshot.png>
+//   keyfold-window-probe <probe script> <screenshot.png> <backup folder> <voucher.pdf>
 //
 // The probe script (window_probe.js) answers one phase at a time; the JSON line holds each
-// phase's answer under its name, each screenshot phase the picture's facts, and "failure" the message of
-// the phase that failed. Exit code: 0 when every phase answered, 1 when one failed, 101 when the
+// phase's answer under its name, each screenshot phase the picture's facts, each question phase
+// what the native question showed, "dialogs" the file dialogs the commands asked for (answered
+// from a script: the backup folder, then the voucher's place), and "failure" the message of the
+// phase that failed. Exit code: 0 when every phase answered, 1 when one failed, 101 when the
 // window could not start.
 
 #include <gtk/gtk.h>
@@ -31,19 +34,28 @@
 #include "lib/host/app_context.h"
 #include "lib/host/desktop_host.h"
 #include "lib/host/desktop_start.h"
+#include "lib/host/scripted_dialogs.h"
 #include "lib/host/shell_interface.h"
 
 namespace keyfold {
 namespace {
 
 constexpr const char* script_world = "keyfold-window-probe";
-// The page phases, in order; those ending in "screenshot" are the probe's own steps between them.
-const std::vector<std::string> phases = {"calendar", "screenshot", "about", "booking-open", "booking-screenshot", "booking-save",
-                                         "croatian"};
+// The page phases, in order; those ending in "screenshot" and those starting with "question-" are
+// the probe's own steps between them.
+const std::vector<std::string> phases = {
+    "calendar",     "screenshot",      "about",        "booking-open",    "booking-screenshot",
+    "booking-save", "croatian",        "pricing-ask",  "question-cancel", "pricing-kept",
+    "question-accept", "pricing-gone", "voucher-open", "voucher-save",    "backup",
+    "backup-screenshot"};
 constexpr std::string_view screenshot_suffix = "screenshot";
+constexpr std::string_view question_prefix = "question-";
 
 bool is_screenshot(const std::string& phase) { return phase.ends_with(screenshot_suffix); }
-constexpr guint time_limit_seconds = 150;
+bool is_question(const std::string& phase) { return phase.starts_with(question_prefix); }
+// Rendering a voucher in the page embeds the whole font: slow on a busy machine.
+constexpr guint time_limit_seconds = 330;
+constexpr int question_attempts = 240;
 constexpr guint screenshot_interval_ms = 250;
 constexpr int screenshot_attempts = 40;
 
@@ -72,13 +84,20 @@ bool same_pixels(GdkPixbuf* a, GdkPixbuf* b) {
 class WindowProbe final : public ShellHost {
  public:
   WindowProbe(const AppContext& app, EnvironmentLookup environment, std::string script,
-              std::filesystem::path screenshot_path)
-      : desktop_(app, std::move(environment)), script_(std::move(script)), screenshot_path_(std::move(screenshot_path)) {}
+              std::filesystem::path screenshot_path, std::filesystem::path backup_folder,
+              std::filesystem::path voucher_path)
+      : desktop_(app, std::move(environment)),
+        script_(std::move(script)),
+        screenshot_path_(std::move(screenshot_path)),
+        backup_folder_(std::move(backup_folder)),
+        voucher_path_(std::move(voucher_path)) {}
 
   bool failed() const { return failed_; }
 
   Status setup(Services services) override {
     close_window_ = services.close_window;
+    // File dialogs answered from a script, each answer queued as its phase starts.
+    services.dialogs = dialogs_;
     // The production setup step: the data folder comes from the environment.
     KF_TRY(desktop_.setup(std::move(services)));
     find_view();
@@ -130,6 +149,13 @@ class WindowProbe final : public ShellHost {
       g_timeout_add(screenshot_interval_ms, on_screenshot_tick, this);
       return;
     }
+    if (is_question(phases[index])) {
+      question_attempt_ = 0;
+      g_timeout_add(screenshot_interval_ms, on_question_tick, this);
+      return;
+    }
+    if (phases[index] == "voucher-save") dialogs_->queue_answer(voucher_path_);
+    if (phases[index] == "backup") dialogs_->queue_answer(backup_folder_);
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&arguments, "{sv}", "phase", g_variant_new_string(phases[index].c_str()));
@@ -170,6 +196,64 @@ class WindowProbe final : public ShellHost {
     return G_SOURCE_REMOVE;
   }
 
+  // The page's confirm() as the shell shows it: a toplevel message box of its own. The probe
+  // reads it, keeps a picture of the screen and answers it as the step's name says.
+  static gboolean on_question_tick(gpointer data) {
+    auto* self = static_cast<WindowProbe*>(data);
+    if (self->finished_) return G_SOURCE_REMOVE;
+    GtkWidget* box = self->find_message_box();
+    if (box == nullptr) {
+      if (++self->question_attempt_ < question_attempts) return G_SOURCE_CONTINUE;
+      self->fail_with(phases[self->phase_] + ": no native question appeared");
+      return G_SOURCE_REMOVE;
+    }
+    self->answer_question(box);
+    return G_SOURCE_REMOVE;
+  }
+
+  GtkWidget* find_message_box() const {
+    GtkWidget* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      auto* widget = GTK_WIDGET(item->data);
+      if (GTK_IS_MESSAGE_DIALOG(widget) && gtk_widget_get_mapped(widget)) found = widget;
+    }
+    g_list_free(windows);
+    return found;
+  }
+
+  static std::string button_label(GtkWidget* box, gint response) {
+    GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(box), response);
+    const char* label = button != nullptr ? gtk_button_get_label(GTK_BUTTON(button)) : nullptr;
+    return label != nullptr ? label : "";
+  }
+
+  void answer_question(GtkWidget* box) {
+    const std::string& phase = phases[phase_];
+    gchar* text = nullptr;
+    GtkMessageType type = GTK_MESSAGE_OTHER;
+    g_object_get(box, "text", &text, "message-type", &type, nullptr);
+    const char* title = gtk_window_get_title(GTK_WINDOW(box));
+    Json facts{{"message", text != nullptr ? text : ""},
+               {"title", title != nullptr ? title : ""},
+               {"question", type == GTK_MESSAGE_QUESTION},
+               {"modal", static_cast<bool>(gtk_window_get_modal(GTK_WINDOW(box)))},
+               {"overWindow", gtk_window_get_transient_for(GTK_WINDOW(box)) == GTK_WINDOW(window_)},
+               {"ok", button_label(box, GTK_RESPONSE_OK)},
+               {"cancel", button_label(box, GTK_RESPONSE_CANCEL)}};
+    g_free(text);
+    // The whole screen: the box is a window of its own, over the main one.
+    GdkWindow* root = gdk_get_default_root_window();
+    PixbufRef shot(gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root)));
+    const std::filesystem::path path = screenshot_path_.parent_path() / ("keyfold-window-" + phase + ".png");
+    if (shot.pixbuf != nullptr && gdk_pixbuf_save(shot.pixbuf, path.c_str(), "png", nullptr, nullptr)) {
+      facts["path"] = path.native();
+    }
+    report_[phase] = std::move(facts);
+    gtk_dialog_response(GTK_DIALOG(box), phase == "question-accept" ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+    run_phase(phase_ + 1);
+  }
+
   // "screenshot" is kept under the given path; "<name>-screenshot" beside it as keyfold-window-<name>.png.
   std::filesystem::path screenshot_path(const std::string& phase) const {
     if (phase == screenshot_suffix) return screenshot_path_;
@@ -207,6 +291,11 @@ class WindowProbe final : public ShellHost {
   void finish() {
     if (finished_) return;
     finished_ = true;
+    Json shown = Json::array();
+    for (const ShownDialog& dialog : dialogs_->shown()) {
+      shown.push_back(Json{{"kind", shown_dialog_kind_name(dialog.kind)}, {"proposedName", dialog.proposed_name}});
+    }
+    report_["dialogs"] = std::move(shown);
     std::printf("%s\n", write_json(report_).c_str());
     std::fflush(stdout);
     close_window_();
@@ -215,6 +304,9 @@ class WindowProbe final : public ShellHost {
   DesktopHost desktop_;
   std::string script_;
   std::filesystem::path screenshot_path_;
+  std::filesystem::path backup_folder_;
+  std::filesystem::path voucher_path_;
+  std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
   std::function<void()> close_window_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
@@ -223,6 +315,7 @@ class WindowProbe final : public ShellHost {
   bool failed_ = false;
   std::size_t phase_ = 0;
   int screenshot_attempt_ = 0;
+  int question_attempt_ = 0;
   PixbufRef last_shot_;
   Json report_ = Json::object();
 };
@@ -238,8 +331,8 @@ std::optional<std::string> read_text_file(const char* path) {
 
 int main(int argc, char** argv) {
   using namespace keyfold;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: keyfold-window-probe <probe script> <screenshot.png>\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: keyfold-window-probe <probe script> <screenshot.png> <backup folder> <voucher.pdf>\n");
     return 2;
   }
   std::optional<std::string> script = read_text_file(argv[1]);
@@ -254,7 +347,7 @@ int main(int argc, char** argv) {
     return 101;
   }
   // Lives until the process ends, as the program's own host does.
-  auto* probe = new WindowProbe(start->app, start->environment, std::move(script).value(), argv[2]);
+  auto* probe = new WindowProbe(start->app, start->environment, std::move(script).value(), argv[2], argv[3], argv[4]);
   const int code = start->run_shell(start->app.shell, *probe);
   std::fflush(stdout);
   ::_exit(code != 0 ? code : probe->failed() ? 1 : 0);

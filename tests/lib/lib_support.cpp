@@ -34,6 +34,10 @@ std::string TestHost::dump_database() {
   return testing::dump_database(connection);
 }
 
+DatabaseSnapshot TestHost::snapshot() {
+  return DatabaseSnapshot([this] { return dump_database(); });
+}
+
 TestHost::TestHost(std::shared_ptr<DatabaseState> state) {
   context_.database = std::move(state);
   context_.dialogs = dialogs_;

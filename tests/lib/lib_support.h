@@ -16,6 +16,7 @@
 #include "lib/host/launcher.h"
 #include "lib/host/scripted_dialogs.h"
 #include "lib/bridge/task_runner.h"
+#include "support/database_unchanged.h"
 #include "support/scratch_folder.h"
 
 namespace keyfold::testing {
@@ -47,6 +48,8 @@ class TestHost {
   Connection second_connection();
   // Every table and row of the file, through a second connection.
   std::string dump_database();
+  // The file as it is now, looked at again through a fresh second connection on each check.
+  DatabaseSnapshot snapshot();
 
  private:
   ScratchFolder home_;

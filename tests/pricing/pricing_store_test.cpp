@@ -7,6 +7,7 @@
 
 #include "common/calendar_date.h"
 #include "support/database_dump.h"
+#include "support/database_unchanged.h"
 #include "support/store_fixture.h"
 
 namespace keyfold {
@@ -14,7 +15,6 @@ namespace {
 
 using testing::add_apartment;
 using testing::add_period;
-using testing::dump_database;
 using testing::dump_query;
 using testing::make_period;
 
@@ -86,14 +86,11 @@ TEST(StorePricingPeriod, ChecksTheArgumentsInOrder) {
       {make_period(" " + hundred, "01-01", "01-31"), "Enter a period name (1–100 characters)."},
       {make_period(hundred + "x", "01-01", "01-31"), "Enter a period name (1–100 characters)."},
   };
-  const std::string before = dump_database(db);
+  const testing::DatabaseSnapshot before(db);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.period.name + " " + c.period.start_day + ".." + c.period.end_day);
-    auto result = store_pricing_period(db, c.period, {});
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), c.message);
+    EXPECT_TRUE(testing::refused_unchanged(before, c.message, [&] { return store_pricing_period(db, c.period, {}); }));
   }
-  EXPECT_EQ(dump_database(db), before);
 
   // A name of exactly 100 characters, here two-byte ones, is stored trimmed of nothing.
   std::string long_name;
@@ -150,14 +147,14 @@ TEST(StorePricingPeriod, RefusesTheFirstSharedDayOfTheFirstOverlappingPeriod) {
     for (const Period& period : c.stored) {
       ASSERT_TRUE(store_pricing_period(db, period, {}).ok());
     }
-    const std::string before = dump_database(db);
+    const testing::DatabaseSnapshot before(db);
     auto result = store_pricing_period(db, c.candidate, {});
     if (c.message.empty()) {
       EXPECT_TRUE(result.ok()) << result.error();
     } else {
       ASSERT_FALSE(result.ok());
       EXPECT_EQ(result.error(), c.message);
-      EXPECT_EQ(dump_database(db), before);
+      EXPECT_TRUE(before.unchanged());
     }
   }
 }
@@ -236,13 +233,11 @@ TEST(StorePricingPeriod, ARefusedRateUndoesTheWholeSave) {
       {"negative cents on a new period", make_period("Autumn", "09-01", "10-31"),
        {Rate{studio, 0, -1}}, "CHECK constraint failed: cents BETWEEN 0 AND 10000000000"},
   };
-  const std::string before = dump_database(db);
+  const testing::DatabaseSnapshot before(db);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto result = store_pricing_period(db, c.period, c.rates);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error(), c.message);
-    EXPECT_EQ(dump_database(db), before);
+    EXPECT_TRUE(testing::refused_unchanged(before, c.message,
+                                           [&] { return store_pricing_period(db, c.period, c.rates); }));
     EXPECT_TRUE(db.in_autocommit());
   }
   // The limits themselves are accepted.

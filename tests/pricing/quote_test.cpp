@@ -8,6 +8,7 @@
 #include "common/calendar_date.h"
 #include "pricing/advance.h"
 #include "support/database_dump.h"
+#include "support/database_unchanged.h"
 #include "support/store_fixture.h"
 
 namespace keyfold {
@@ -52,13 +53,13 @@ TEST(QuoteStay, EchoesTheGivenTextsAndWritesNothing) {
   Connection db = testing::open_test_database();
   const std::int64_t studio = add_apartment(db, "Studio");
   add_period(db, "Year", "01-01", "12-31", {{studio, 100}});
-  const std::string before = testing::dump_database(db);
+  const testing::DatabaseSnapshot before(db);
   auto quote = quote_stay(db, studio, "2024-2-28", "2024-03-01");
   ASSERT_TRUE(quote.ok()) << quote.error();
   EXPECT_EQ(quote->arrival, "2024-2-28");
   EXPECT_EQ(night_texts(*quote),
             (std::vector<std::string>{"2024-02-28 Year 100", "2024-02-29 Year 100"}));
-  EXPECT_EQ(testing::dump_database(db), before);
+  EXPECT_TRUE(before.unchanged());
 }
 
 TEST(QuoteStay, RefusesWithTheFirstFailureInOrder) {

@@ -233,5 +233,23 @@ TEST(BookingToValue, HoldsTheSameKeysWrittenInByteOrder) {
   EXPECT_EQ(bookings_to_value({}), Json::array());
 }
 
+TEST(AppendBookingValueText, WritesTheBytesOfTheWrittenValue) {
+  const Booking fixture = read_booking_value(booking_object()).value();
+  std::vector<Booking> cases(4, fixture);
+  cases[1].id = 9223372036854775807;
+  cases[1].pricing_snapshot = R"({"a":"b\c"})";
+  cases[2].id = -1;
+  cases[2].notes = std::string("NUL \0 inside, \"quoted\"\t\x01 and \u00e9", 31);
+  cases[2].deposit_paid = true;
+  cases[2].cancelled = true;
+  cases[3].guest = "Σοφία ΟΔΥΣΣΕΥΣ";
+  cases[3].pricing_snapshot = "";
+  for (const Booking& booking : cases) {
+    std::string text = "[";  // appended to what is there
+    append_booking_value_text(text, booking);
+    EXPECT_EQ(text, "[" + write_json(booking_to_value(booking)));
+  }
+}
+
 }  // namespace
 }  // namespace keyfold

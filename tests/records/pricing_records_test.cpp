@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "records/record_json.h"
 #include "records/records_support.h"
 
 namespace keyfold {
@@ -34,6 +35,13 @@ TEST(QuoteToValue, ListsTheKeysInByteOrder) {
   EXPECT_EQ(value["advancePercentBps"], nullptr);
   EXPECT_EQ(value["depositCents"], nullptr);
   EXPECT_EQ(write_json(night_to_value(manual.nights[0])), R"({"cents":7500,"date":"2025-07-01","period":"Summer"})");
+
+  // Written straight from the record, nested records included, the text is the same.
+  for (const Quote& quote : {summer_quote(), manual}) {
+    std::string text;
+    append_record_json_in_key_order(text, quote);
+    EXPECT_EQ(text, write_json(quote_to_value(quote)));
+  }
 }
 
 TEST(ParseQuote, ReadsWhatTheWriterWrites) {

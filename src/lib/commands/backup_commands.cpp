@@ -1,6 +1,7 @@
 #include "lib/commands/backup_commands.h"
 
 #include "backup/build_backup_zip.h"
+#include "backup/commit_watch.h"
 #include "backup/copy_database.h"
 #include "backup/load_backup_folder.h"
 #include "common/file_io.h"
@@ -35,10 +36,14 @@ Result<std::string> restore_backup_folder(DatabaseState& state, const fs::path& 
   if (data_folder.empty()) return fail(std::string(missing_data_folder_message));
   KF_ASSIGN(const std::uint64_t nanoseconds, clock.unix_nanoseconds());
   const fs::path safety_path = data_folder / ("before-restore-" + std::to_string(nanoseconds) + ".zip");
+  // The lock keeps the window's own commands out, not another process: a commit of one after
+  // the safety archive was built would be overwritten and be missing from it.
+  KF_ASSIGN(const CommitWatch watch, CommitWatch::start(lock.connection()));
   KF_ASSIGN(const std::string current, build_backup_zip(lock.connection()));
   // A new file, on disk before the copy starts: after a failure or a power loss during the copy
   // the data that was replaced is still there. A partial file is removed; a complete one stays.
   KF_TRY(create_new_file(safety_path, current));
+  KF_TRY(watch.require_no_commit(lock.connection(), restore_interrupted_message));
   KF_TRY(copy_database(validated, lock.connection()));
   return display_text(safety_path);
 }

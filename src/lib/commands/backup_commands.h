@@ -25,6 +25,8 @@ inline constexpr std::string_view restore_confirmation_text =
     "Replace ALL current data with this backup? A safety ZIP will be saved first. / Zamijeniti SVE podatke ovom "
     "kopijom? Najprije će se spremiti sigurnosni ZIP.";
 inline constexpr std::string_view missing_data_folder_message = "Missing data folder";
+inline constexpr std::string_view restore_interrupted_message =
+    "Another program changed the data during the restore. Nothing was replaced. Try the restore again.";
 
 // The bytes of a complete archive of the live data, built under the lock.
 Result<std::string> export_backup_bytes(DatabaseState& state);
@@ -36,6 +38,7 @@ Status check_backup_folder(DatabaseState& state, const std::filesystem::path& fo
 // "before-restore-{nanoseconds}.zip" beside the database file (a new file, flushed to disk
 // before anything is replaced), and copies the validated data over the live database. Answers
 // the safety archive's path as display text. A safety archive once complete is never deleted.
+// When another process commits meanwhile, nothing is replaced (restore_interrupted_message).
 Result<std::string> restore_backup_folder(DatabaseState& state, const std::filesystem::path& folder,
                                           const Clock& clock);
 

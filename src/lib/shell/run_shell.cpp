@@ -15,6 +15,7 @@
 #include "lib/shell/gio_launcher.h"
 #include "lib/shell/gtk_dialogs.h"
 #include "lib/shell/main_thread.h"
+#include "lib/shell/script_dialogs.h"
 #include "lib/host/shell_interface.h"
 
 namespace keyfold::shell {
@@ -143,6 +144,7 @@ int run(const ShellOptions& options, ShellHost& host) {
                         [](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   register_bridge(content, view, options, host);
+  register_script_dialogs(content, view, GTK_WINDOW(window));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
   // The setup step runs once the window exists and before the page can send anything.

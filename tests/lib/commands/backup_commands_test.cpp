@@ -8,6 +8,7 @@
 #include <set>
 
 #include "backup/build_backup_zip.h"
+#include "backup/commit_watch.h"
 #include "backup/upgrade_schema.h"
 #include "common/facility_texts.h"
 #include "lib/commands/backup_auto_save.h"
@@ -288,6 +289,42 @@ TEST_F(BackupCommandsTest, RestoreBodyFailuresBeforeTheCopyLeaveEverythingAsItWa
   ASSERT_FALSE(restored.ok());
   EXPECT_EQ(restored.error(), "Missing data folder");
   EXPECT_EQ(names_in(scratch_ / "data").size(), files_before.size() + 1);  // only the test's own file
+}
+
+// The database file that commit_from_another_process changes.
+fs::path other_process_target;
+
+// Another program's commit, from a process of its own (Python's sqlite3).
+void commit_from_another_process() {
+  std::string output;
+  const int code = testing::run_shell_command(
+      "python3 -c " +
+          testing::shell_quote("import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
+                               "c.execute(\"UPDATE apartments SET name='Changed elsewhere' WHERE id=1\"); c.commit()") +
+          " " + testing::shell_quote(other_process_target.string()),
+      output);
+  ASSERT_EQ(code, 0) << output;
+}
+
+TEST_F(BackupCommandsTest, ACommitOfAnotherProcessDuringTheRestoreReplacesNothing) {
+  const std::string archive_before = export_now();
+  other_process_target = database_file_;
+  set_commit_watch_pause_for_tests(commit_from_another_process);
+  const FixedClock fixed(std::uint64_t{1700000000000000000});
+  auto restored = restore_backup_folder(*state_, scratch_ / "backup", fixed);
+  set_commit_watch_pause_for_tests(nullptr);
+  ASSERT_FALSE(restored.ok());
+  EXPECT_EQ(restored.error(), restore_interrupted_message);
+  // The other program's change stays, and the safety archive is complete: the data before it.
+  const fs::path safety = scratch_ / "data" / "before-restore-1700000000000000000.zip";
+  EXPECT_TRUE(testing::same_bytes(testing::file_bytes(safety), archive_before));
+  EXPECT_NE(live_dump().find("Changed elsewhere"), std::string::npos);
+  EXPECT_EQ(live_dump().find("From the backup"), std::string::npos);
+
+  // Without another commit the same restore goes through.
+  auto again = restore_backup_folder(*state_, scratch_ / "backup", system_clock());
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(live_dump(), backup_dump_);
 }
 
 TEST_F(BackupCommandsTest, ACopyThatFailsMidwayLeavesTheLiveDataAndTheSafetyArchive) {

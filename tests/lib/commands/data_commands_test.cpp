@@ -64,7 +64,7 @@ TEST(SaveCommands, TheStoresMessagesPassThroughUnchangedAndChangeNothing) {
   ASSERT_EQ(host.call_text("save_apartment", Json{{"apartment", parse(apartment_sea)}}), R"({"ok":true,"value":1})");
   ASSERT_EQ(host.call_text("save_booking", Json{{"booking", booking_for(1, "2025-07-01", "2025-07-05")}}),
             R"({"ok":true,"value":1})");
-  const std::string before = host.dump_database();
+  const testing::DatabaseSnapshot before = host.snapshot();
 
   // What the store itself answers for the same records on a database like this one.
   Connection reference = testing::open_test_database();
@@ -79,12 +79,14 @@ TEST(SaveCommands, TheStoresMessagesPassThroughUnchangedAndChangeNothing) {
   for (const Json& booking : refused) {
     Result<std::int64_t> direct = store_booking(reference, read_booking_value(booking).value());
     ASSERT_FALSE(direct.ok()) << booking.dump();
-    EXPECT_EQ(error_of(host.call("save_booking", Json{{"booking", booking}})), direct.error());
+    EXPECT_TRUE(testing::refused_unchanged(before, direct.error(), [&] {
+      return error_of(host.call("save_booking", Json{{"booking", booking}}));
+    }));
   }
   Json duplicate = parse(apartment_sea);
   duplicate["name"] = "SEA VIEW";
   EXPECT_FALSE(error_of(host.call("save_apartment", Json{{"apartment", duplicate}})).empty());
-  EXPECT_EQ(host.dump_database(), before);
+  EXPECT_TRUE(before.unchanged());
 }
 
 TEST(SaveCommands, MistypedRecordsAreRejectedByTheBridgeWithTheReadersText) {
@@ -105,11 +107,11 @@ TEST(SaveCommands, MistypedRecordsAreRejectedByTheBridgeWithTheReadersText) {
        "Invalid argument `apartment` of command `save_apartment`: invalid length 5, expected struct Apartment with 8 elements"},
       {{"save_apartment", Json::object()}, "Command `save_apartment` is missing the argument `apartment`."},
   };
-  const std::string before = host.dump_database();
+  const testing::DatabaseSnapshot before = host.snapshot();
   for (const auto& [request, message] : cases) {
-    EXPECT_EQ(error_of(host.call(request.first, request.second)), message);
+    EXPECT_TRUE(testing::refused_unchanged(before, message,
+                                           [&] { return error_of(host.call(request.first, request.second)); }));
   }
-  EXPECT_EQ(host.dump_database(), before);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "lib/bridge/invoke_handler.h"
 #include "lib/lib_support.h"
 #include "support/database_dump.h"
+#include "support/database_unchanged.h"
 #include "support/file_size_limit.h"
 #include "support/scratch_folder.h"
 #include "support/store_fixture.h"
@@ -21,7 +22,6 @@ namespace keyfold {
 namespace {
 
 using testing::bytes_json;
-using testing::dump_database;
 using testing::dump_query;
 using testing::error_of;
 using testing::open_live_database;
@@ -123,14 +123,14 @@ TEST_F(IssuedDocuments, SnapshotIsAnyOneJsonValueStoredAsReceived) {
               std::vector<std::string>{"'" + snapshot + "'"});
   }
 
-  const std::string before = dump_database(other_);
+  const testing::DatabaseSnapshot before(other_);
   const std::string refused[] = {"", "{},", R"({"a":1,})", "{} x", "\xEF\xBB\xBF{}", "[1"};
   for (const std::string& snapshot : refused) {
     const std::string reader_text = parse_json(snapshot).error();
     EXPECT_EQ(error_of(prepare(1, "voucher", snapshot)), reader_text) << snapshot;
     EXPECT_EQ(error_of(complete_voucher(std::stoll(voucher_id), snapshot, "%PDF")), reader_text) << snapshot;
   }
-  EXPECT_EQ(dump_database(other_), before);
+  EXPECT_TRUE(before.unchanged());
 }
 
 TEST_F(IssuedDocuments, PrepareChecksKindAndSnapshotBeforeTheLock) {
@@ -163,9 +163,8 @@ TEST_F(IssuedDocuments, InvoicePdfNeverChangesOnceStored) {
   EXPECT_EQ(bytes_text(prepared(3, "invoice", R"({"n":2})")["bytes"]), "%PDF-A");
   EXPECT_EQ(bytes_text(value_of(complete_document(id, "%PDF-B"))), "%PDF-A");
 
-  const std::string before = dump_database(other_);
-  EXPECT_EQ(error_of(complete_voucher(id, R"({"n":3})", "%PDF-C")), "Issued invoices cannot be replaced.");
-  EXPECT_EQ(dump_database(other_), before);
+  EXPECT_TRUE(testing::refused_unchanged(other_, "Issued invoices cannot be replaced.",
+                                         [&] { return error_of(complete_voucher(id, R"({"n":3})", "%PDF-C")); }));
   EXPECT_FALSE(has_table("voucher_revisions"));
 
   // Whichever process stores the PDF first wins; the desktop then answers the stored bytes.
@@ -203,7 +202,7 @@ TEST_F(IssuedDocuments, EachVoucherReplacementArchivesTheReplacedVersionOldestFi
 TEST_F(IssuedDocuments, PdfTestAndItsPlaceBeforeOrAfterTheLock) {
   const std::int64_t voucher = prepared(1, "voucher", "{}")["id"];
   const std::int64_t invoice = prepared(1, "invoice", "{}")["id"];
-  const std::string before = dump_database(other_);
+  const testing::DatabaseSnapshot before(other_);
   for (const std::string& bytes : {std::string(), std::string("%"), std::string("%PD"), std::string("%PDx"),
                                   std::string("xPDF"), std::string(" %PDF"), std::string("%pdf-1.7")}) {
     EXPECT_EQ(error_of(complete_voucher(voucher, "{}", bytes)), "Invalid PDF") << bytes;
@@ -212,7 +211,7 @@ TEST_F(IssuedDocuments, PdfTestAndItsPlaceBeforeOrAfterTheLock) {
   // The PDF comes before the snapshot and before the row is looked for.
   EXPECT_EQ(error_of(complete_voucher(voucher, "{", "%PD")), "Invalid PDF");
   EXPECT_EQ(error_of(complete_voucher(999, "{}", "%PD")), "Invalid PDF");
-  EXPECT_EQ(dump_database(other_), before);
+  EXPECT_TRUE(before.unchanged());
   // Exactly the four header bytes pass.
   EXPECT_EQ(bytes_text(value_of(complete_document(invoice, "%PDF"))), "%PDF");
 
@@ -244,7 +243,7 @@ TEST_F(IssuedDocuments, AnotherProcessHoldingTheWriteLockPastTheTimeoutChangesNo
   const std::int64_t invoice = prepared(1, "invoice", "{}")["id"];
   ASSERT_TRUE(value_of(complete_voucher(voucher, "{}", "%PDF-1")).is_array());
   shorten_busy_timeout();
-  const std::string before = dump_database(other_);
+  const testing::DatabaseSnapshot before(other_);
 
   ASSERT_TRUE(other_.execute_batch("BEGIN IMMEDIATE").ok());
   EXPECT_EQ(error_of(prepare(2, "voucher", "{}")), "database is locked");
@@ -252,7 +251,7 @@ TEST_F(IssuedDocuments, AnotherProcessHoldingTheWriteLockPastTheTimeoutChangesNo
   EXPECT_EQ(error_of(complete_document(invoice, "%PDF-3")), "database is locked");
   ASSERT_TRUE(other_.execute_batch("ROLLBACK").ok());
 
-  EXPECT_EQ(dump_database(other_), before);
+  EXPECT_TRUE(before.unchanged());
   // No transaction was left open: the next command works.
   EXPECT_EQ(bytes_text(value_of(complete_voucher(voucher, R"({"v":2})", "%PDF-2"))), "%PDF-2");
 }
@@ -260,7 +259,7 @@ TEST_F(IssuedDocuments, AnotherProcessHoldingTheWriteLockPastTheTimeoutChangesNo
 TEST_F(IssuedDocuments, FailedCommitStoresNothingAndAnswersCommitsText) {
   const std::int64_t voucher = prepared(1, "voucher", "{}")["id"];
   ASSERT_TRUE(value_of(complete_voucher(voucher, "{}", "%PDF-1")).is_array());
-  const std::string before = dump_database(other_);
+  const testing::DatabaseSnapshot before(other_);
   {
     Result<DatabaseLock> lock = lock_database(*state_);
     ASSERT_TRUE(lock.ok());
@@ -269,7 +268,7 @@ TEST_F(IssuedDocuments, FailedCommitStoresNothingAndAnswersCommitsText) {
   const std::string commit_text = error_of(complete_voucher(voucher, R"({"v":2})", "%PDF-2"));
   EXPECT_EQ(commit_text, "constraint failed");
   EXPECT_EQ(error_of(prepare(2, "invoice", "{}")), commit_text);
-  EXPECT_EQ(dump_database(other_), before);
+  EXPECT_TRUE(before.unchanged());
   {
     Result<DatabaseLock> lock = lock_database(*state_);
     ASSERT_TRUE(lock.ok());
@@ -282,7 +281,7 @@ TEST_F(IssuedDocuments, FailedCommitStoresNothingAndAnswersCommitsText) {
 TEST_F(IssuedDocuments, FullDiskLeavesTheDatabaseAsItWas) {
   const std::int64_t voucher = prepared(1, "voucher", "{}")["id"];
   ASSERT_TRUE(value_of(complete_voucher(voucher, "{}", "%PDF-1")).is_array());
-  const std::string before = dump_database(other_);
+  const testing::DatabaseSnapshot before(other_);
   const auto size = std::filesystem::file_size(path_);
 
   const std::string big = "%PDF" + std::string(1 << 20, 'x');
@@ -296,7 +295,7 @@ TEST_F(IssuedDocuments, FullDiskLeavesTheDatabaseAsItWas) {
   });
   // The refused write is SQLite's I/O error (a full disk would be "database or disk is full").
   EXPECT_EQ(answer, R"({"ok":false,"error":"disk I/O error"})");
-  EXPECT_EQ(dump_database(other_), before);
+  EXPECT_TRUE(before.unchanged());
 }
 
 }  // namespace

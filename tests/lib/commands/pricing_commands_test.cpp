@@ -75,11 +75,11 @@ TEST(PricingDelete, RemovesThePeriodWithItsRatesAndLeavesSavedQuotesAlone) {
   saved->reset();
 
   // An id that names no period is no error and changes nothing.
-  const std::string before = host.dump_database();
+  const testing::DatabaseSnapshot before = host.snapshot();
   for (std::int64_t id : {std::int64_t{1}, std::int64_t{99}, std::int64_t{-5}, INT64_MAX}) {
     EXPECT_EQ(host.call_text("pricing_delete", Json{{"id", id}}), R"({"ok":true,"value":null})");
   }
-  EXPECT_EQ(host.dump_database(), before);
+  EXPECT_TRUE(before.unchanged());
 }
 
 TEST(PricingDelete, IdMustBeAJsonIntegerBeforeTheBodyRuns) {
@@ -88,7 +88,7 @@ TEST(PricingDelete, IdMustBeAJsonIntegerBeforeTheBodyRuns) {
     Connection other = host.second_connection();
     ASSERT_TRUE(other.execute_batch("INSERT INTO pricing_periods VALUES(3,'Summer','06-01','08-31');").ok());
   }
-  const std::string before = host.dump_database();
+  const testing::DatabaseSnapshot before = host.snapshot();
   for (const char* id : {"3.0", "\"3\"", "3e0", "null"}) {
     Result<Json> arguments = parse_json(std::string(R"({"id":)") + id + "}");
     ASSERT_TRUE(arguments.ok());
@@ -96,9 +96,9 @@ TEST(PricingDelete, IdMustBeAJsonIntegerBeforeTheBodyRuns) {
         "Invalid argument `id` of command `pricing_delete`: "))
         << id;
   }
-  EXPECT_EQ(host.dump_database(), before);
+  EXPECT_TRUE(before.unchanged());
   EXPECT_EQ(host.call_text("pricing_delete", Json{{"id", 3}}), R"({"ok":true,"value":null})");
-  EXPECT_NE(host.dump_database(), before);
+  EXPECT_FALSE(before.unchanged());
 }
 
 TEST(PricingSave, StoresEveryRateUnderTheSavedPeriodAndLoadAnswersThePriceList) {
@@ -118,10 +118,10 @@ TEST(PricingSave, StoresEveryRateUnderTheSavedPeriodAndLoadAnswersThePriceList) 
             R"({"id":2,"name":"Winter","startDay":"12-01","endDay":"02-28"}],"rates":[{"apartmentId":1,"periodId":1,"cents":7500}]}})");
 
   // A period sharing days with another is refused by the pricing engine; nothing changes.
-  const std::string before = host.dump_database();
+  const testing::DatabaseSnapshot before = host.snapshot();
   const std::string refused = error_of(host.call("pricing_save", parse(R"({"period":[null,"Late summer","08-15","09-15"],"rates":[]})")));
   EXPECT_FALSE(refused.empty());
-  EXPECT_EQ(host.dump_database(), before);
+  EXPECT_TRUE(before.unchanged());
   EXPECT_EQ(error_of(host.call("pricing_save", parse(R"({"period":[null,"X","01-01","01-02"],"rates":[[1,2]]})"))),
             "Invalid argument `rates` of command `pricing_save`: invalid length 2, expected struct Rate with 3 elements");
 }

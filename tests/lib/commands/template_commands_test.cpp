@@ -17,8 +17,8 @@ TEST(TemplateCommands, LoadCreatesTheTableAndAnswersAnEmptyObjectUntilSomethingI
   TestHost host(TestHost::Setup::database);
   // Before any load the table does not exist: saving answers SQLite's text and stores nothing.
   EXPECT_EQ(error_of(save(host, "{}")), "no such table: document_settings");
-  const std::string before = host.dump_database();
-  EXPECT_EQ(before.find("document_settings"), std::string::npos);
+  const testing::DatabaseSnapshot before = host.snapshot();
+  EXPECT_EQ(before.text().find("document_settings"), std::string::npos);
 
   EXPECT_EQ(host.call_text("template_load"), R"({"ok":true,"value":"{}"})");
   EXPECT_NE(host.dump_database().find(
@@ -50,7 +50,7 @@ TEST(TemplateCommands, ValueThatIsNotOneJsonValueIsRefusedBeforeTheLock) {
   TestHost host(TestHost::Setup::database);
   ASSERT_EQ(value_of(host.call("template_load")), "{}");
   ASSERT_TRUE(save(host, R"({"kept":true})").value("ok", false));
-  const std::string before = host.dump_database();
+  const testing::DatabaseSnapshot before = host.snapshot();
   const std::pair<std::string, std::string> cases[] = {
       {"{} x", "trailing characters at line 1 column 4"},
       {"", "EOF while parsing a value at line 1 column 0"},
@@ -58,10 +58,9 @@ TEST(TemplateCommands, ValueThatIsNotOneJsonValueIsRefusedBeforeTheLock) {
       {std::string(129, '[') + std::string(129, ']'), "recursion limit exceeded at line 1 column 129"},
   };
   for (const auto& [value, message] : cases) {
-    EXPECT_EQ(error_of(save(host, value)), message);
+    EXPECT_TRUE(testing::refused_unchanged(before, message, [&] { return error_of(save(host, value)); }));
     EXPECT_EQ(error_of(save(broken, value)), message);
   }
-  EXPECT_EQ(host.dump_database(), before);
   // 128 levels are fine.
   const std::string deepest = std::string(128, '[') + std::string(128, ']');
   EXPECT_TRUE(save(host, deepest).value("ok", false));
@@ -77,9 +76,9 @@ TEST(TemplateCommands, UnreadableStoredValueLoadsAsAnEmptyObjectAndIsLeftAlone) 
       Connection other = host.second_connection();
       ASSERT_TRUE(other.execute_batch(std::string("INSERT OR REPLACE INTO document_settings VALUES(1,") + value + ");").ok());
     }
-    const std::string before = host.dump_database();
+    const testing::DatabaseSnapshot before = host.snapshot();
     EXPECT_EQ(host.call_text("template_load"), R"({"ok":true,"value":"{}"})") << value;
-    EXPECT_EQ(host.dump_database(), before);
+    EXPECT_TRUE(before.unchanged()) << value;
   }
 }
 

@@ -1,22 +1,54 @@
 import { Building2 } from 'lucide-preact';
+import { useMemo } from 'preact/hooks';
 import { outstanding_cents } from '../arithmetic/booking';
-import { local_today, nights_between, short_date } from '../arithmetic/dates';
+import { nights_between, short_date } from '../arithmetic/dates';
 import { EmptyState } from '../components/EmptyState';
-import { translate } from '../i18n/language';
+import { memo } from '../components/memo';
+import { translate, type Language } from '../i18n/language';
 import type { Apartment, Booking } from '../records';
-import { calendar_min_width, calendar_rows, month_days } from './calendar_layout';
+import { calendar_min_width, calendar_rows, month_days, type MonthDay } from './calendar_layout';
 
 interface Props {
   apartments: Apartment[];
   bookings: Booking[];
   month: string;
+  /** Today's date, highlighted; with the language, a change of either draws the grid again. */
+  today: string;
+  language: Language;
   onSelect: (booking: Booking) => void;
   onCreate: (apartment_id: number, day: string) => void;
 }
 
+const day_class = (date: string, weekend: boolean, today: string) =>
+  ['day-cell', date === today ? 'is-today' : '', weekend ? 'weekend' : ''].filter(Boolean).join(' ');
+
+interface DayCellsProps {
+  apartment: Apartment;
+  days: MonthDay[];
+  today: string;
+  onCreate: (apartment_id: number, day: string) => void;
+}
+
+// An apartment's empty days, most of the grid: kept as they are when only the stays change.
+const DayCells = memo(({ apartment, days, today, onCreate }: DayCellsProps) => (
+  <>
+    {days.map((day) => (
+      <button
+        type="button"
+        key={day.date}
+        class={day_class(day.date, day.weekend, today)}
+        disabled={apartment.archived}
+        aria-label={`New reservation in ${apartment.name} on ${day.date}`}
+        onClick={() => onCreate(apartment.id!, day.date)}
+      />
+    ))}
+  </>
+));
+
 /** One month as apartments by days, each stay a block over the nights it occupies. */
-export function CalendarGrid({ apartments, bookings, month, onSelect, onCreate }: Props) {
-  const rows = calendar_rows(apartments, bookings, month);
+export const CalendarGrid = memo(({ apartments, bookings, month, today, onSelect, onCreate }: Props) => {
+  const rows = useMemo(() => calendar_rows(apartments, bookings, month), [apartments, bookings, month]);
+  const days = useMemo(() => month_days(month), [month]);
   if (rows.length === 0) {
     return (
       <EmptyState
@@ -26,11 +58,6 @@ export function CalendarGrid({ apartments, bookings, month, onSelect, onCreate }
       />
     );
   }
-  const days = month_days(month);
-  const today = local_today();
-  const day_class = (date: string, weekend: boolean) =>
-    ['day-cell', date === today ? 'is-today' : '', weekend ? 'weekend' : ''].filter(Boolean).join(' ');
-
   return (
     <div class="calendar-scroll">
       <div class="calendar-grid" style={{ minWidth: `${calendar_min_width(days.length)}px` }}>
@@ -57,16 +84,7 @@ export function CalendarGrid({ apartments, bookings, month, onSelect, onCreate }
               </div>
             </div>
             <div class="day-track booking-track">
-              {days.map((day) => (
-                <button
-                  type="button"
-                  key={day.date}
-                  class={day_class(day.date, day.weekend)}
-                  disabled={apartment.archived}
-                  aria-label={`New reservation in ${apartment.name} on ${day.date}`}
-                  onClick={() => onCreate(apartment.id!, day.date)}
-                />
-              ))}
+              <DayCells apartment={apartment} days={days} today={today} onCreate={onCreate} />
               {blocks.map(({ booking, overlap }) => {
                 const nights = nights_between(booking.arrival, booking.departure);
                 return (
@@ -98,4 +116,4 @@ export function CalendarGrid({ apartments, bookings, month, onSelect, onCreate }
       </div>
     </div>
   );
-}
+});

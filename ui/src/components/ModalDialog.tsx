@@ -1,5 +1,5 @@
 import type { ComponentChildren } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { X } from 'lucide-preact';
 import { translate } from '../i18n/language';
 
@@ -21,7 +21,8 @@ export function ModalDialog({ title, children, onClose, busy = false }: Props) {
   const latest = useRef({ onClose, busy });
   latest.current = { onClose, busy };
 
-  useEffect(() => {
+  // Opened as it is put in, so that it shows in the first frame drawn after the click.
+  useLayoutEffect(() => {
     const dialog = element.current!;
     let mounted = true;
     let escape_taken = false;

@@ -4,6 +4,7 @@ import { CountInput } from '../components/CountInput';
 import { DialogFooter, FormError } from '../components/FormParts';
 import { ModalDialog } from '../components/ModalDialog';
 import { data_api } from '../data_api';
+import { GuestDocumentsPanel } from '../documents/GuestDocumentsPanel';
 import { translate } from '../i18n/language';
 import { QuotePanel } from '../pricing/QuotePanel';
 import { saved_quote_text, without_advance_policy } from '../pricing/saved_quote';
@@ -68,9 +69,12 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
   });
 
   const nights = night_count(edited.arrival, edited.departure);
+  // The documents work on the reservation as opened, never on unsaved edits.
+  const opened_apartment = apartments.find((a) => a.id === booking.apartmentId)?.name ?? '';
 
   return (
     <ModalDialog title={translate(booking.id !== null ? 'Reservation details' : 'A new reservation')} onClose={onClose} busy={busy}>
+      {booking.id !== null && <GuestDocumentsPanel booking={booking} apartment={opened_apartment} />}
       <form onSubmit={(event) => void submit(event)}>
         <fieldset class="form-body" disabled={busy}>
           <div class="form-section-title">

@@ -1,9 +1,10 @@
-import { useCallback, useState } from 'preact/hooks';
+import { useCallback, useMemo, useState } from 'preact/hooks';
 import { Check } from 'lucide-preact';
 import { local_today } from '../arithmetic/dates';
 import { BackupScreen } from '../backup/BackupScreen';
 import { useAutoBackupScheduler } from '../backup/use_auto_backup_scheduler';
 import { error_message } from '../data_api';
+import { useStableHandler } from '../components/use_stable_handler';
 import { DocumentSettingsScreen } from '../documents/DocumentSettingsScreen';
 import { useLanguage } from '../i18n/language';
 import { PricingScreen } from '../pricing/PricingScreen';
@@ -22,6 +23,10 @@ import { useNavigation } from './use_navigation';
 import { useToast } from './use_toast';
 import { SAVED_BUT_NOT_REFRESHED, useFocusReload, useWorkspaceData } from './use_workspace_data';
 import { WorkspaceState } from './WorkspaceState';
+
+// The lists drawn before the first load: constant, like every list the memos below are keyed on.
+const NO_APARTMENTS: Apartment[] = [];
+const NO_BOOKINGS: Booking[] = [];
 
 interface Props {
   /** The editing dialogs drawn in the dialog slot. */
@@ -55,21 +60,32 @@ export function AppShell({ dialogs }: Props) {
     [load, set_error, set_toast],
   );
 
-  const apartments = data?.apartments ?? [];
-  const bookings = data?.bookings ?? [];
-  const in_use = apartments_in_use(apartments);
-  const listed = reservations_list(bookings, apartments, filters, show_cancelled);
+  // Worked out again only when the records or the filters change: a reload keeps every
+  // unchanged list (see keep_unchanged), and opening a dialog changes neither.
+  const apartments = data?.apartments ?? NO_APARTMENTS;
+  const bookings = data?.bookings ?? NO_BOOKINGS;
+  const today = local_today();
+  const in_use = useMemo(() => apartments_in_use(apartments), [apartments]);
+  const listed = useMemo(
+    () => reservations_list(bookings, apartments, filters, show_cancelled),
+    [bookings, apartments, filters, show_cancelled],
+  );
+  const payment_set = useMemo(() => payments_set(bookings, apartments, filters), [bookings, apartments, filters]);
+  const payment_rows = useMemo(() => payments_list(payment_set), [payment_set]);
+  const years = useMemo(() => years_list(bookings, today), [bookings, today]);
 
   const open_dialog = (slot: DialogSlot) => {
     if (can_open(slot, dialogs)) set_dialog(slot);
   };
-  const open_reservation = (booking: Booking) => open_dialog({ kind: 'booking', value: booking });
-  const open_new_reservation = (apartment_id: number | null | undefined = in_use[0]?.id, day?: string) => {
+  // The same functions at every drawing, so that the screens drawn from unchanged records skip.
+  const open_reservation = useStableHandler((booking: Booking) => open_dialog({ kind: 'booking', value: booking }));
+  const open_new_reservation = useStableHandler((apartment_id: number | null | undefined = in_use[0]?.id, day?: string) => {
     const booking = reservation_for_new_stay(apartments, apartment_id, day);
     if (booking) open_reservation(booking);
-  };
-  const open_apartment = (apartment: Apartment) => open_dialog({ kind: 'apartment', value: apartment });
-  const open_new_apartment = () => open_apartment(new_apartment());
+  });
+  const open_apartment = useStableHandler((apartment: Apartment) => open_dialog({ kind: 'apartment', value: apartment }));
+  const open_new_apartment = useStableHandler(() => open_apartment(new_apartment()));
+  const view_all = useStableHandler(() => navigation.show_screen('Reservations'));
 
   const primary: PrimaryAction | null =
     screen === 'Apartments'
@@ -77,8 +93,6 @@ export function AppShell({ dialogs }: Props) {
       : screen === 'Calendar' || screen === 'Reservations'
         ? { text: 'New reservation', disabled: data === null || in_use.length === 0, action: () => open_new_reservation() }
         : null;
-
-  const payment_set = payments_set(bookings, apartments, filters);
 
   return (
     <div class="app-shell" data-auto-backup-busy={auto_backup.busy ? 'true' : undefined}>
@@ -99,18 +113,18 @@ export function AppShell({ dialogs }: Props) {
                 month={navigation.month}
                 onMonth={navigation.set_month}
                 onSelect={open_reservation}
-                onCreate={(apartment_id, day) => open_new_reservation(apartment_id, day)}
+                onCreate={open_new_reservation}
                 onAddApartment={open_new_apartment}
-                onViewAll={() => navigation.show_screen('Reservations')}
+                onViewAll={view_all}
               />
             )}
             {data && (screen === 'Reservations' || screen === 'Payments') && (
               <ListScreen
                 payments={screen === 'Payments'}
                 data={data}
-                rows={screen === 'Payments' ? payments_list(payment_set) : listed}
+                rows={screen === 'Payments' ? payment_rows : listed}
                 paymentSet={payment_set}
-                years={years_list(bookings, local_today())}
+                years={years}
                 filters={filters}
                 showCancelled={show_cancelled}
                 onFilters={navigation.set_filters}

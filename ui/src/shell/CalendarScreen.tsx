@@ -1,10 +1,11 @@
+import { useMemo } from 'preact/hooks';
 import { ArrowDownLeft, ArrowRight, ArrowUpRight, Building2, CalendarDays, ChevronLeft, ChevronRight, DoorOpen, Plus } from 'lucide-preact';
 import { add_months, local_today, month_title, nights_between, short_date } from '../arithmetic/dates';
 import { format_money } from '../arithmetic/money';
 import { CalendarGrid } from '../calendar/CalendarGrid';
 import { EmptyState } from '../components/EmptyState';
 import { StatCard } from '../components/StatCard';
-import { translate } from '../i18n/language';
+import { current_language, translate } from '../i18n/language';
 import type { Booking, LoadedData } from '../records';
 import { apartments_in_use, calendar_stats, find_apartment, initials, next_arrivals } from './derive';
 
@@ -22,7 +23,7 @@ interface Props {
 }
 
 export function CalendarScreen({ data, month, onMonth, onSelect, onCreate, onAddApartment, onViewAll }: Props) {
-  const stats = calendar_stats(data.bookings, month);
+  const stats = useMemo(() => calendar_stats(data.bookings, month), [data.bookings, month]);
   const active = apartments_in_use(data.apartments).length;
   return (
     <>
@@ -53,7 +54,15 @@ export function CalendarScreen({ data, month, onMonth, onSelect, onCreate, onAdd
           </span>
         </div>
         {data.apartments.length > 0 ? (
-          <CalendarGrid apartments={data.apartments} bookings={data.bookings} month={month} onSelect={onSelect} onCreate={onCreate} />
+          <CalendarGrid
+            apartments={data.apartments}
+            bookings={data.bookings}
+            month={month}
+            today={local_today()}
+            language={current_language()}
+            onSelect={onSelect}
+            onCreate={onCreate}
+          />
         ) : (
           <EmptyState
             icon={<Building2 aria-hidden="true" />}
@@ -83,7 +92,8 @@ export function CalendarScreen({ data, month, onMonth, onSelect, onCreate, onAdd
 }
 
 function NextArrivalsPanel({ data, onSelect, onViewAll }: Pick<Props, 'data' | 'onSelect' | 'onViewAll'>) {
-  const arrivals = next_arrivals(data.bookings, local_today());
+  const today = local_today();
+  const arrivals = useMemo(() => next_arrivals(data.bookings, today), [data.bookings, today]);
   return (
     <section class="panel arrivals">
       <div class="panel-toolbar">

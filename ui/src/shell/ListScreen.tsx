@@ -1,10 +1,11 @@
+import { useMemo } from 'preact/hooks';
 import { ArrowDownLeft, Check, CreditCard, Search } from 'lucide-preact';
 import { format_money } from '../arithmetic/money';
 import { ReservationTable } from '../calendar/ReservationTable';
 import { StatCard } from '../components/StatCard';
-import { translate } from '../i18n/language';
+import { current_language, translate } from '../i18n/language';
 import type { Apartment, Booking, LoadedData } from '../records';
-import { find_apartment, payment_stats, type ListFilters } from './derive';
+import { payment_stats, type ListFilters } from './derive';
 
 interface Props {
   payments: boolean;
@@ -25,7 +26,7 @@ function apartment_option_text(apartment: Apartment): string {
 
 /** The Reservations and Payments screens: one set of filters over one table. */
 export function ListScreen({ payments, data, rows, paymentSet, years, filters, showCancelled, onFilters, onShowCancelled, onSelect }: Props) {
-  const stats = payments ? payment_stats(paymentSet) : null;
+  const stats = useMemo(() => (payments ? payment_stats(paymentSet) : null), [payments, paymentSet]);
   return (
     <>
       {stats && (
@@ -78,7 +79,7 @@ export function ListScreen({ payments, data, rows, paymentSet, years, filters, s
             </label>
           )}
         </div>
-        <ReservationTable bookings={rows} apartment={(id) => find_apartment(data.apartments, id)} onSelect={onSelect} />
+        <ReservationTable bookings={rows} apartments={data.apartments} language={current_language()} onSelect={onSelect} />
       </section>
     </>
   );

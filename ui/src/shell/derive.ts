@@ -55,14 +55,19 @@ export function search_words(text: string): string[] {
   return text.trim().toLowerCase().split(/\s+/).filter((word) => word !== '');
 }
 
-export function passes_filters(booking: Booking, filters: ListFilters, apartments: Apartment[]): boolean {
-  if (filters.year !== 'all' && !booking.arrival.startsWith(`${filters.year}-`)) return false;
-  if (filters.apartment !== 'all' && filters.apartment !== String(booking.apartmentId)) return false;
+/** The test of the filters, with the search words and the apartment names worked out once for a whole list. */
+export function filters_test(filters: ListFilters, apartments: Apartment[]): (booking: Booking) => boolean {
+  const year_prefix = `${filters.year}-`;
   const words = search_words(filters.search);
-  if (words.length === 0) return true;
-  const apartment = find_apartment(apartments, booking.apartmentId);
-  const haystack = [booking.guest, booking.email, booking.source, apartment?.name ?? ''].join(' ').toLowerCase();
-  return words.every((word) => haystack.includes(word));
+  const names = new Map<number | null, string>();
+  for (const apartment of apartments) if (!names.has(apartment.id)) names.set(apartment.id, apartment.name);
+  return (booking) => {
+    if (filters.year !== 'all' && !booking.arrival.startsWith(year_prefix)) return false;
+    if (filters.apartment !== 'all' && filters.apartment !== String(booking.apartmentId)) return false;
+    if (words.length === 0) return true;
+    const haystack = [booking.guest, booking.email, booking.source, names.get(booking.apartmentId) ?? ''].join(' ').toLowerCase();
+    return words.every((word) => haystack.includes(word));
+  };
 }
 
 export function reservations_list(
@@ -71,13 +76,12 @@ export function reservations_list(
   filters: ListFilters,
   show_cancelled: boolean,
 ): Booking[] {
-  return bookings.filter(
-    (booking) => (show_cancelled || !booking.cancelled) && passes_filters(booking, filters, apartments),
-  );
+  const passes = filters_test(filters, apartments);
+  return bookings.filter((booking) => (show_cancelled || !booking.cancelled) && passes(booking));
 }
 
 export function payments_set(bookings: Booking[], apartments: Apartment[], filters: ListFilters): Booking[] {
-  return reservations_in_use(bookings).filter((booking) => passes_filters(booking, filters, apartments));
+  return reservations_in_use(bookings).filter(filters_test(filters, apartments));
 }
 
 export function payments_list(set: Booking[]): Booking[] {

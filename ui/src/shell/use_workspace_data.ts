@@ -2,6 +2,7 @@
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { data_api, error_message } from '../data_api';
 import type { LoadedData } from '../records';
+import { keep_unchanged } from './keep_unchanged';
 
 export const SAVED_BUT_NOT_REFRESHED = 'Saved, but could not refresh the screen. ';
 
@@ -21,7 +22,7 @@ export function useWorkspaceData(): WorkspaceData {
 
   const load = useCallback(async () => {
     const loaded = await data_api.load();
-    set_data(loaded);
+    set_data((previous) => keep_unchanged(previous, loaded));
     set_error('');
   }, []);
 

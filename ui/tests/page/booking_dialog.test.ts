@@ -354,3 +354,53 @@ describe('saving', () => {
     }
   });
 });
+
+describe('the documents panel', () => {
+  const TEMPLATE = { 'Owner name': 'Ivo Ivić', 'Property address': 'Obala 1, Split' };
+  const panel = (page: Page) => dialog(page).locator('.guest-documents');
+  const prepares = (fake: FakeBridge) => fake.calls.filter((c) => c.cmd === 'document_prepare').map((c) => JSON.parse(c.args.snapshot as string));
+
+  it('stands above the form of a saved reservation only, and issues from the reservation as opened', async () => {
+    const fake = bridge()
+      .answer('template_load', ok(JSON.stringify(TEMPLATE)))
+      .answer('document_prepare', (args) => ok(JSON.stringify({ id: 4, snapshot: args.snapshot, bytes: null })))
+      .answer('voucher_complete', (args) => ok(args.bytes))
+      .answer('export_pdf', ok(true));
+    await with_app(fake, async ({ page }) => {
+      await new_reservation(page);
+      await dialog(page).locator('form').waitFor();
+      expect(await panel(page).count()).toBe(0);
+      await page.keyboard.press('Escape');
+      await dialog(page).waitFor({ state: 'detached' });
+
+      await open_ana(page);
+      await panel(page).waitFor();
+      // Its buttons stand outside the form, so none of them submits the reservation.
+      expect(await dialog(page).locator('.guest-documents + form').count()).toBe(1);
+      expect(await dialog(page).locator('form .guest-documents').count()).toBe(0);
+      await field(page, 'Guest name').fill('Edited, not saved');
+      await panel(page).getByLabel('Deposit due date / Rok uplate predujma').fill('2026-07-08');
+      await panel(page).getByRole('button', { name: 'Save voucher PDF' }).click();
+      // Rendering embeds the whole font: give a busy machine time.
+      await expect.poll(() => panel(page).locator('[role=status]').textContent(), { timeout: 120_000 }).toBe('PDF saved.');
+      expect(fake.names()).toEqual(['load_data', 'template_load', 'document_prepare', 'voucher_complete', 'export_pdf']);
+      expect(prepares(fake)[0]).toMatchObject({ booking: ana, apartment: 'Beta', issueDate: '2026-07-05', details: { advanceDueDate: '2026-07-08' } });
+      expect(fake.calls.at(-1)!.args.filename).toBe(`voucher-${ana.id}.pdf`);
+      // The dialog stays open with its edits.
+      expect(await field(page, 'Guest name').inputValue()).toBe('Edited, not saved');
+      await page.keyboard.press('Escape');
+      await dialog(page).waitFor({ state: 'detached' });
+    });
+  }, 300_000);
+
+  it('names an archived apartment and shows the core\'s refusal in its own status line', async () => {
+    const fake = bridge().answer('template_load', ok(JSON.stringify(TEMPLATE))).answer('document_prepare', rejected('Reservation not found.'));
+    await with_app(fake, async ({ page }) => {
+      await page.getByRole('button', { name: 'Open Old Guest, 2026-07-20 to 2026-07-22' }).click();
+      await panel(page).getByRole('button', { name: 'Save invoice PDF' }).click();
+      await expect.poll(() => panel(page).locator('[role=status]').textContent()).toBe('Reservation not found.');
+      expect(prepares(fake)[0]).toMatchObject({ booking: old, apartment: 'Loft' });
+      expect(await dialog(page).locator('.form-error').count()).toBe(0);
+    });
+  });
+});

@@ -11,7 +11,7 @@ import type { Apartment, Booking } from '../../src/records';
 
 const executable = bridge_executable();
 
-/** The core answers load_data (the tests are skipped on a build that does not have it yet). */
+/** Whether keyfold-bridge is built and answers load_data; the tests are skipped when it does not. */
 async function core_answers_load_data(): Promise<boolean> {
   if (!executable) return false;
   const probe = new RealCore(executable);
