@@ -17,20 +17,25 @@
 // "id" it runs on its own thread and its reply comes when it ends, possibly after later replies.
 // At the end of the input, held dialogs are cancelled and running tasks awaited.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <future>
-#include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/allocator_tuning.h"
 #include "common/facility_texts.h"
 #include "common/folders.h"
 #include "common/json.h"
+#include "lib/bridge/bridge_arguments.h"
 #include "lib/bridge/command_call.h"
 #include "lib/bridge/command_reply.h"
 #include "lib/bridge/command_table.h"
@@ -42,6 +47,49 @@
 
 namespace keyfold {
 namespace {
+
+// Standard input a line at a time, read in large blocks: a request carrying a PDF is a line of
+// several megabytes, which a character stream copies again each time its line grows.
+class LineReader {
+ public:
+  // The next line without its line feed; false at the end of the input (a last line without a
+  // line feed still counts) or on a read failure.
+  bool next(std::string& line) {
+    for (;;) {
+      if (const std::size_t end = pending_.find('\n', scanned_); end != std::string::npos) {
+        line.assign(pending_, start_, end - start_);
+        start_ = scanned_ = end + 1;
+        return true;
+      }
+      pending_.erase(0, start_);
+      start_ = 0;
+      scanned_ = pending_.size();
+      if (!read_more()) {
+        if (pending_.empty()) return false;
+        line = std::move(pending_);
+        pending_.clear();
+        scanned_ = 0;
+        return true;
+      }
+    }
+  }
+
+ private:
+  bool read_more() {
+    ssize_t got = 0;
+    do {
+      got = ::read(STDIN_FILENO, block_.data(), block_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    pending_.append(block_.data(), static_cast<std::size_t>(got));
+    return true;
+  }
+
+  std::vector<char> block_ = std::vector<char>(1 << 20);
+  std::string pending_;
+  std::size_t start_ = 0;    // where the next line starts
+  std::size_t scanned_ = 0;  // no line feed before this
+};
 
 class ReplyWriter {
  public:
@@ -112,7 +160,8 @@ class Bridge {
 
   void run() {
     std::string line;
-    while (std::getline(std::cin, line)) {
+    LineReader input;
+    while (input.next(line)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       handle_line(line);
     }
@@ -122,9 +171,9 @@ class Bridge {
 
  private:
   void handle_line(const std::string& line) {
-    Result<Json> parsed = parse_json(line);
+    Result<BridgeMessage> parsed = read_bridge_message(line);
     if (!parsed) return writer_.write(encode_failure(parsed.error()));
-    Json& request = parsed.value();
+    const Json& request = parsed.value().message;
     if (!request.is_object()) return writer_.write(encode_failure("A request is one JSON object."));
     std::optional<Json> id;
     if (auto found = request.find("id"); found != request.end()) id = *found;
@@ -140,9 +189,7 @@ class Bridge {
       return writer_.write(extend_envelope(encode_failure("A request names its command under \"cmd\"."), id, {}, {}));
     }
     const std::string name = command->get<std::string>();
-    Json arguments = Json::object();
-    if (auto found = request.find("args"); found != request.end()) arguments = std::move(*found);
-    dispatch(name, std::move(arguments), id);
+    dispatch(name, std::move(parsed.value().arguments), id);
   }
 
   std::string queue_dialogs(const Json& answers) {
@@ -164,7 +211,7 @@ class Bridge {
     return "{\"ok\":true}";
   }
 
-  void dispatch(const std::string& name, Json arguments, const std::optional<Json>& id) {
+  void dispatch(const std::string& name, BridgeArguments arguments, const std::optional<Json>& id) {
     // Each request gets its own recorders, so that a reply lists only its own dialogs and launches.
     auto dialogs = std::make_shared<RecordingDialogs>(*dialogs_);
     auto launcher = std::make_shared<RecordingLauncher>();
@@ -206,7 +253,9 @@ class Bridge {
 int main() {
   using namespace keyfold;
   std::signal(SIGPIPE, SIG_IGN);
-  std::ios::sync_with_stdio(false);
+  // A request or reply carrying a PDF is megabytes long: through a pipe of the default 64 KiB
+  // it crosses in hundreds of turns between the two processes. Larger pipes where allowed.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
   keep_freed_memory_for_reuse();
   const EnvironmentLookup environment = process_environment();
   Result<std::shared_ptr<DatabaseState>> state = setup_app([&] { return resolve_data_folder(environment); });

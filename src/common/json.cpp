@@ -292,59 +292,6 @@ class SaxAdapter final : public nlohmann::json_sax<Json> {
   std::optional<SyntaxFailure> syntax_;
 };
 
-// Builds the parsed value. Duplicate keys: the last value wins.
-class ValueBuilder final : public JsonEventHandler {
- public:
-  Status on_null() override { return put(Json(nullptr)); }
-  Status on_boolean(bool value) override { return put(Json(value)); }
-  Status on_integer(std::int64_t value) override { return put(Json(value)); }
-  Status on_unsigned(std::uint64_t value) override { return put(Json(value)); }
-  Status on_float(double value, std::string_view /*literal*/) override { return put(Json(value)); }
-  Status on_string(std::string& value) override { return put(Json(std::move(value))); }
-  Status on_start_object() override { return open(Json::object()); }
-  Status on_key(std::string& key) override {
-    key_ = std::move(key);
-    return success();
-  }
-  Status on_end_object() override { return close(); }
-  Status on_start_array() override { return open(Json::array()); }
-  Status on_end_array() override { return close(); }
-
-  Json take() { return std::move(root_); }
-
- private:
-  Json* place(Json&& value) {
-    if (open_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    Json& parent = *open_.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return &parent.back();
-    }
-    Json& slot = parent[key_];
-    slot = std::move(value);
-    return &slot;
-  }
-  Status put(Json&& value) {
-    place(std::move(value));
-    return success();
-  }
-  Status open(Json&& container) {
-    open_.push_back(place(std::move(container)));
-    return success();
-  }
-  Status close() {
-    open_.pop_back();
-    return success();
-  }
-
-  Json root_;
-  std::vector<Json*> open_;
-  std::string key_;
-};
-
 }  // namespace
 
 Status read_json_events(std::string_view text, JsonEventHandler& handler) {
@@ -370,8 +317,57 @@ Status read_json_events(std::string_view text, JsonEventHandler& handler) {
   return fail(adapter.failure_message(text));
 }
 
+// ---- the value builder --------------------------------------------------------------------
+
+Status JsonValueBuilder::on_null() { return put(Json(nullptr)); }
+Status JsonValueBuilder::on_boolean(bool value) { return put(Json(value)); }
+Status JsonValueBuilder::on_integer(std::int64_t value) { return put(Json(value)); }
+Status JsonValueBuilder::on_unsigned(std::uint64_t value) { return put(Json(value)); }
+Status JsonValueBuilder::on_float(double value, std::string_view literal) {
+  return put(json_float_or_wide_integer(value, literal));
+}
+Status JsonValueBuilder::on_string(std::string& value) { return put(Json(std::move(value))); }
+Status JsonValueBuilder::on_start_object() { return open(Json::object()); }
+Status JsonValueBuilder::on_key(std::string& key) {
+  key_ = std::move(key);
+  return success();
+}
+Status JsonValueBuilder::on_end_object() { return close(); }
+Status JsonValueBuilder::on_start_array() { return open(Json::array()); }
+Status JsonValueBuilder::on_end_array() { return close(); }
+
+Json* JsonValueBuilder::place(Json&& value) {
+  if (open_.empty()) {
+    root_ = std::move(value);
+    return &root_;
+  }
+  Json& parent = *open_.back();
+  if (parent.is_array()) {
+    parent.push_back(std::move(value));
+    return &parent.back();
+  }
+  Json& slot = parent[key_];
+  slot = std::move(value);
+  return &slot;
+}
+
+Status JsonValueBuilder::put(Json&& value) {
+  place(std::move(value));
+  return success();
+}
+
+Status JsonValueBuilder::open(Json&& container) {
+  open_.push_back(place(std::move(container)));
+  return success();
+}
+
+Status JsonValueBuilder::close() {
+  open_.pop_back();
+  return success();
+}
+
 Result<Json> parse_json(std::string_view text) {
-  ValueBuilder builder;
+  JsonValueBuilder builder;
   KF_TRY(read_json_events(text, builder));
   return builder.take();
 }

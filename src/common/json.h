@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,12 +19,25 @@
 namespace keyfold {
 
 // Objects keep their keys in byte order (nlohmann's std::map); numbers keep the kind the
-// parser gave them: integer (negative), unsigned (non-negative), float (a fraction, an
-// exponent, or an integer beyond the 64-bit range).
+// parser gave them: integer (negative), unsigned (non-negative), float (a fraction or an
+// exponent), and an integer beyond the 64-bit range as written (`json_wide_integer`).
 using Json = nlohmann::json;
 
 // The deepest nesting of arrays and objects any parse accepts.
 inline constexpr std::size_t max_json_depth = 128;
+
+// An integer written beyond the 64-bit range. nlohmann reads one as a float and loses its
+// digits, so a reader would name 9223372036854775809 a "floating point" and misquote it. The
+// parse keeps such a number as written, in a binary value of its own subtype (a type JSON text
+// never yields otherwise); the writer and the equality treat it as the float nlohmann read, so
+// written texts and fingerprints stay as they were, and only the readers' messages name it as
+// the integer it is.
+Json json_wide_integer(std::string_view digits);
+// The digits of such an integer; none for any other value.
+std::optional<std::string_view> json_wide_integer_digits(const Json& value);
+// The value nlohmann's parse reports for a number with the given literal: a float, or a wide
+// integer when the literal has neither a fraction nor an exponent.
+Json json_float_or_wide_integer(double value, std::string_view literal);
 
 // Parses exactly one JSON value, with blanks, tabs, line feeds and carriage returns allowed
 // around it. A key that occurs twice in one object keeps its last value; the record readers
@@ -49,6 +63,35 @@ class JsonEventHandler {
   virtual Status on_end_object() = 0;
   virtual Status on_start_array() = 0;
   virtual Status on_end_array() = 0;
+};
+
+// Builds the parsed value from the events, as `parse_json` does: a key that occurs twice in one
+// object keeps its last value. Readers that handle some values themselves hand the rest on.
+class JsonValueBuilder final : public JsonEventHandler {
+ public:
+  Status on_null() override;
+  Status on_boolean(bool value) override;
+  Status on_integer(std::int64_t value) override;
+  Status on_unsigned(std::uint64_t value) override;
+  Status on_float(double value, std::string_view literal) override;
+  Status on_string(std::string& value) override;
+  Status on_start_object() override;
+  Status on_key(std::string& key) override;
+  Status on_end_object() override;
+  Status on_start_array() override;
+  Status on_end_array() override;
+
+  Json take() { return std::move(root_); }
+
+ private:
+  Json* place(Json&& value);
+  Status put(Json&& value);
+  Status open(Json&& container);
+  Status close();
+
+  Json root_;
+  std::vector<Json*> open_;
+  std::string key_;
 };
 
 // Reads one JSON value from the text into the handler under the same rules and with the same
@@ -78,7 +121,7 @@ Json json_text_value(std::string text);
 bool json_deep_equal(const Json& a, const Json& b);
 
 // The value as a signed 64-bit integer when it is a JSON integer in that range; none for a
-// float of any value, an unsigned above INT64_MAX, a string, a boolean or null.
+// float of any value, an integer beyond the range, a string, a boolean or null.
 std::optional<std::int64_t> json_as_i64(const Json& value);
 
 // An optional value as JSON: the value, or null when there is none.
@@ -88,7 +131,12 @@ Json optional_to_json(const std::optional<T>& value) {
 }
 
 // How the record readers name a value they did not expect: "null", "boolean `true`",
-// "integer `5`", "floating point `2.0`", "string \"2\"", "map", "sequence".
+// "integer `5`" (a wide integer with its own digits), "floating point `2.0`", "string \"2\"",
+// "map", "sequence".
 std::string describe_json_value(const Json& value);
+
+// Whether the value is an integer beyond the signed 64-bit range (an unsigned above INT64_MAX,
+// or a wide integer): the readers refuse it as a wrong value rather than a wrong type.
+bool is_json_integer_beyond_i64(const Json& value);
 
 }  // namespace keyfold

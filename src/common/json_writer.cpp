@@ -13,6 +13,8 @@ namespace {
 
 // Marks a binary value as JSON text written already (json_text_value).
 constexpr std::uint64_t json_text_subtype = 0x4A53;
+// Marks a binary value as an integer beyond the 64-bit range, kept as written (json_wide_integer).
+constexpr std::uint64_t wide_integer_subtype = 0x7769;
 
 template <class Integer>
 void append_integer(std::string& out, Integer value) {
@@ -36,7 +38,31 @@ constexpr std::array<std::uint8_t, 256> escape_growth = [] {
   return growth;
 }();
 
+
+// The float nlohmann reads for a wide integer's digits (both round to nearest).
+double wide_integer_as_float(std::string_view digits) {
+  double value = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return value;
+}
+
 }  // namespace
+
+Json json_wide_integer(std::string_view digits) {
+  return Json::binary(Json::binary_t::container_type(digits.begin(), digits.end()), wide_integer_subtype);
+}
+
+std::optional<std::string_view> json_wide_integer_digits(const Json& value) {
+  if (!value.is_binary()) return std::nullopt;
+  const Json::binary_t& bytes = value.get_binary();
+  if (!bytes.has_subtype() || bytes.subtype() != wide_integer_subtype) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+Json json_float_or_wide_integer(double value, std::string_view literal) {
+  if (literal.find_first_of(".eE") == std::string_view::npos) return json_wide_integer(literal);
+  return Json(value);
+}
 
 // Two passes: the first measures the escaped text, the second writes it straight into the
 // output. The window's whole data set is written on every reload, saved quotes (JSON text full
@@ -127,6 +153,10 @@ void append_json(std::string& out, const Json& value) {
       return;
     }
     case Json::value_t::binary: {
+      if (const auto digits = json_wide_integer_digits(value)) {
+        append_float(out, wide_integer_as_float(*digits));
+        return;
+      }
       const auto& bytes = value.get_binary();
       if (bytes.has_subtype() && bytes.subtype() == json_text_subtype) {
         out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -158,6 +188,9 @@ std::string write_json(const Json& value) {
 }
 
 bool json_deep_equal(const Json& a, const Json& b) {
+  // A wide integer compares as the float it was read as before it kept its digits.
+  if (const auto digits = json_wide_integer_digits(a)) return json_deep_equal(Json(wide_integer_as_float(*digits)), b);
+  if (const auto digits = json_wide_integer_digits(b)) return json_deep_equal(a, Json(wide_integer_as_float(*digits)));
   const bool a_integer = a.is_number_integer();  // signed or unsigned
   const bool b_integer = b.is_number_integer();
   if (a_integer || b_integer) {
@@ -217,8 +250,10 @@ std::string describe_json_value(const Json& value) {
     case Json::value_t::string:
       append_json_string(text, value.get_ref<const std::string&>());
       return texts::json_found_string(text);
-    case Json::value_t::array:
     case Json::value_t::binary:
+      if (const auto digits = json_wide_integer_digits(value)) return texts::json_found_integer(*digits);
+      return std::string(texts::json_found_sequence);
+    case Json::value_t::array:
       return std::string(texts::json_found_sequence);
     case Json::value_t::object:
       return std::string(texts::json_found_map);
@@ -227,6 +262,11 @@ std::string describe_json_value(const Json& value) {
       break;
   }
   return std::string(texts::json_found_null);
+}
+
+bool is_json_integer_beyond_i64(const Json& value) {
+  if (value.is_number_unsigned()) return !json_as_i64(value).has_value();
+  return json_wide_integer_digits(value).has_value();
 }
 
 }  // namespace keyfold

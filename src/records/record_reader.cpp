@@ -46,7 +46,7 @@ Result<FieldValue> read_scalar_field(const Json& value, const FieldSchema& field
         out.integer = *integer;
         return out;
       }
-      if (value.is_number_unsigned()) {
+      if (is_json_integer_beyond_i64(value)) {
         return fail(texts::json_invalid_value(describe_json_value(value), expectation_of(field)));
       }
       break;
@@ -157,14 +157,7 @@ class RecordTextReader final : public JsonEventHandler {
   Status on_integer(std::int64_t value) override { return on_scalar(Json(value)); }
   Status on_unsigned(std::uint64_t value) override { return on_scalar(Json(value)); }
   Status on_float(double value, std::string_view literal) override {
-    // An integer too large for any 64-bit kind arrives as a float: it is still an integer
-    // beyond the range, not a number with a fraction.
-    const Slot slot = current_slot();
-    if (slot.type == SlotType::field && is_integer_kind(slot.field->kind) &&
-        literal.find_first_of(".eE") == std::string_view::npos) {
-      return fail(texts::json_invalid_value(texts::json_found_integer(literal), "i64"));
-    }
-    return on_scalar(Json(value));
+    return on_scalar(json_float_or_wide_integer(value, literal));
   }
   Status on_string(std::string& value) override { return on_scalar(Json(std::move(value))); }
   Status on_start_object() override { return on_open(false); }
@@ -208,10 +201,6 @@ class RecordTextReader final : public JsonEventHandler {
     const RecordSchema* schema = nullptr;
     const FieldSchema* field = nullptr;
   };
-
-  static bool is_integer_kind(FieldKind kind) {
-    return kind == FieldKind::integer || kind == FieldKind::optional_integer;
-  }
 
   // Where the next value goes.
   Slot current_slot() const {

@@ -102,10 +102,12 @@ TEST(ParseJson, KeepsNumberKinds) {
       {"5.0", Json::value_t::number_float},
       {"1e2", Json::value_t::number_float},
       {"-9223372036854775808", Json::value_t::number_integer},
-      {"-9223372036854775809", Json::value_t::number_float},
+      {"-9223372036854775809", Json::value_t::binary},  // a wide integer
       {"9223372036854775808", Json::value_t::number_unsigned},
       {"18446744073709551615", Json::value_t::number_unsigned},
-      {"18446744073709551616", Json::value_t::number_float},
+      {"18446744073709551616", Json::value_t::binary},
+      {"18446744073709551616.0", Json::value_t::number_float},
+      {"1844674407370955161600e-2", Json::value_t::number_float},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -113,6 +115,39 @@ TEST(ParseJson, KeepsNumberKinds) {
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->type(), c.kind);
   }
+}
+
+// An integer beyond the 64-bit range keeps its digits for the readers' messages, and is written
+// and compared as the float nlohmann reads for it, as before it kept them.
+TEST(ParseJson, KeepsTheDigitsOfAnIntegerBeyondTheRange) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"-9223372036854775809", "-9.223372036854776e+18"},
+      {"18446744073709551616", "1.8446744073709552e+19"},
+      {"-123456789012345678901234567890", "-1.2345678901234568e+29"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Json parsed = parse_json(c.text).value();
+    EXPECT_EQ(json_wide_integer_digits(parsed), c.text);
+    EXPECT_TRUE(is_json_integer_beyond_i64(parsed));
+    EXPECT_EQ(json_as_i64(parsed), std::nullopt);
+    EXPECT_EQ(describe_json_value(parsed), "integer `" + c.text + "`");
+    EXPECT_EQ(write_json(parsed), c.written);
+    EXPECT_EQ(write_json(parse_json("{\"a\":[" + c.text + "]}").value()), "{\"a\":[" + c.written + "]}");
+    EXPECT_TRUE(json_deep_equal(parsed, parse_json(c.written).value()));
+    EXPECT_TRUE(json_deep_equal(parse_json(c.written).value(), parsed));
+    EXPECT_FALSE(json_deep_equal(parsed, Json(0)));
+  }
+  EXPECT_EQ(json_wide_integer_digits(parse_json("1e19").value()), std::nullopt);
+  EXPECT_EQ(json_wide_integer_digits(Json::binary({1, 2})), std::nullopt);
+  EXPECT_FALSE(is_json_integer_beyond_i64(parse_json("9223372036854775807").value()));
+  EXPECT_TRUE(is_json_integer_beyond_i64(parse_json("9223372036854775808").value()));
+  // Far enough beyond, the number is beyond what a float holds too: the parse refuses it.
+  EXPECT_EQ(parse_json("1" + std::string(400, '0')).error(), "number out of range at line 1 column 1");
 }
 
 TEST(ParseJson, SortsKeysAndKeepsTheLastOfADuplicate) {
@@ -292,6 +327,7 @@ TEST(DescribeJsonValue, NamesWhatAReaderFound) {
       {"true", "boolean `true`"},
       {"-4", "integer `-4`"},
       {"9223372036854775808", "integer `9223372036854775808`"},
+      {"-9223372036854775809", "integer `-9223372036854775809`"},
       {"2.0", "floating point `2.0`"},
       {"1e2", "floating point `100.0`"},
       {"\"2\"", "string \"2\""},

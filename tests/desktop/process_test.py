@@ -208,6 +208,32 @@ class HeadlessBridge(unittest.TestCase):
         self.assertIn("malformed database schema (damaged) - no such column: \ufffd", reply["error"])
         self.assertEqual(bridge.close()[0], 0)
 
+    def test_an_integer_beyond_the_64_bit_range_is_refused_with_its_own_digits(self):
+        bridge = self.start()
+        apartment = {"id": None, "name": "Sea", "adults": 2, "children": 0, "color": "sage", "archived": False}
+        for number in (-9223372036854775809, 9223372036854775808, 18446744073709551616,
+                       -123456789012345678901234567890):
+            integer = f"invalid value: integer `{number}`, expected"
+            cases = [
+                ({"cmd": "pricing_delete", "args": {"id": number}},
+                 f"Invalid argument `id` of command `pricing_delete`: {integer} i64"),
+                ({"cmd": "save_apartment", "args": {"apartment": dict(apartment, adults=number)}},
+                 f"Invalid argument `apartment` of command `save_apartment`: {integer} i64"),
+                ({"cmd": "save_apartment", "args": {"apartment": [None, "Sea", 2, number, "sage", False]}},
+                 f"Invalid argument `apartment` of command `save_apartment`: {integer} i64"),
+                ({"cmd": "document_complete", "args": {"id": 1, "bytes": [37, 80, number]}},
+                 f"Invalid argument `bytes` of command `document_complete`: {integer} u8"),
+                ({"cmd": "template_save", "args": {"value": number}},
+                 f"Invalid argument `value` of command `template_save`: invalid type: integer `{number}`, expected a string"),
+            ]
+            for request, error in cases:
+                with self.subTest(request=request):
+                    self.assertEqual(bridge.call(request), {"ok": False, "error": error})
+        # Where it is not read, it is written back as before: the float it rounds to.
+        self.assertEqual(bridge.call('{"cmd":"load_data","args":{"x":18446744073709551616},"id":-9223372036854775809}')["id"],
+                         -9.223372036854776e+18)
+        self.assertEqual(bridge.close()[0], 0)
+
     def test_end_to_end_save_and_load(self):
         bridge = self.start()
         apartment = {"name": "Sea", "adults": 2, "children": 0, "color": "sage", "archived": False}

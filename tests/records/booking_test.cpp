@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "records/record_json.h"
 #include "records/records_support.h"
 
 namespace keyfold {
@@ -92,9 +93,14 @@ TEST(ReadBookingValue, RefusesWrongKindsWithTheReadersText) {
       {"adults", "true", "invalid type: boolean `true`, expected i64"},
       {"adults", "9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
       {"adults", "18446744073709551615", "invalid value: integer `18446744073709551615`, expected i64"},
+      {"adults", "-9223372036854775809", "invalid value: integer `-9223372036854775809`, expected i64"},
+      {"adults", "18446744073709551616", "invalid value: integer `18446744073709551616`, expected i64"},
+      {"depositCents", "-123456789012345678901234567890",
+       "invalid value: integer `-123456789012345678901234567890`, expected i64"},
       {"id", "\"7\"", "invalid type: string \"7\", expected i64"},
       {"guest", "null", "invalid type: null, expected a string"},
       {"guest", "5", "invalid type: integer `5`, expected a string"},
+      {"guest", "-9223372036854775809", "invalid type: integer `-9223372036854775809`, expected a string"},
       {"notes", "[]", "invalid type: sequence, expected a string"},
       {"cancelled", "0", "invalid type: integer `0`, expected a boolean"},
       {"cancelled", "\"false\"", "invalid type: string \"false\", expected a boolean"},
@@ -111,6 +117,35 @@ TEST(ReadBookingValue, RefusesWrongKindsWithTheReadersText) {
       ASSERT_FALSE(read.ok());
       EXPECT_EQ(read.error(), c.error);
     }
+  }
+}
+
+// The reader of a parsed value (the bridge's) and the reader of JSON text (the saved quote's, the
+// assistant's) name an integer beyond the 64-bit range alike; the text reader adds its position.
+TEST(ReadBookingValue, BothReadersNameAnIntegerBeyondTheRangeWithItsDigits) {
+  struct Case {
+    std::string key;
+    std::string value;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"adults", "-9223372036854775809", "invalid value: integer `-9223372036854775809`, expected i64"},
+      {"adults", "9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64"},
+      {"id", "18446744073709551616", "invalid value: integer `18446744073709551616`, expected i64"},
+      {"totalCents", "99999999999999999999999999", "invalid value: integer `99999999999999999999999999`, expected i64"},
+      {"guest", "-9223372036854775809", "invalid type: integer `-9223372036854775809`, expected a string"},
+      {"cancelled", "18446744073709551616", "invalid type: integer `18446744073709551616`, expected a boolean"},
+      {"adults", "-9223372036854775809.0", "invalid type: floating point `-9.223372036854776e+18`, expected i64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + ": " + c.value);
+    const std::string text = R"({")" + c.key + R"(":)" + c.value + "}";
+    const auto from_value = read_booking_value(json(text));
+    ASSERT_FALSE(from_value.ok());
+    EXPECT_EQ(from_value.error(), c.error);
+    const auto from_text = read_record_from_text<Booking>(text);
+    ASSERT_FALSE(from_text.ok());
+    EXPECT_EQ(from_text.error(), c.error + " at line 1 column " + std::to_string(c.key.size() + 5));
   }
 }
 

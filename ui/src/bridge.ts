@@ -43,7 +43,9 @@ export const invoke: Invoke = async (cmd, ...rest) => {
   if (!handler) throw 'Keyfold’s command bridge is not available outside the desktop app.';
   let envelope: Envelope;
   try {
-    envelope = read_envelope(await handler.postMessage({ cmd, args }));
+    // The message goes as its JSON text, one string for the shell to read: PDF bytes would
+    // otherwise cross over as a script value per byte. The shell answers likewise.
+    envelope = read_envelope(await handler.postMessage(JSON.stringify({ cmd, args })));
   } catch (failure) {
     throw typeof failure === 'string' ? failure : failure instanceof Error ? failure.message : String(failure);
   }

@@ -5,6 +5,7 @@
 
 #include "common/facility_texts.h"
 #include "common/json.h"
+#include "lib/bridge/bridge_arguments.h"
 #include "lib/bridge/command_reply.h"
 #include "lib/bridge/invoke_handler.h"
 
@@ -14,17 +15,15 @@ void handle_bridge_message(const CommandContext& context, std::string_view messa
                            std::function<void(std::string)> reply) {
   std::string name;
   try {
-    Result<Json> parsed = parse_json(message_json);
+    Result<BridgeMessage> parsed = read_bridge_message(message_json);
     if (!parsed) return reply(encode_failure(parsed.error()));
-    Json& message = parsed.value();
+    const Json& message = parsed.value().message;
     auto command = message.is_object() ? message.find("cmd") : message.end();
     if (!message.is_object() || command == message.end() || !command->is_string()) {
       return reply(encode_failure("A bridge message names its command under \"cmd\"."));
     }
     name = command->get<std::string>();
-    Json arguments = Json::object();
-    if (auto found = message.find("args"); found != message.end()) arguments = std::move(*found);
-    if (!invoke_handler(context, name, std::move(arguments), reply)) {
+    if (!invoke_handler(context, name, std::move(parsed.value().arguments), reply)) {
       reply(encode_failure(facility_texts::command_not_found(name)));
     }
   } catch (const std::exception& error) {

@@ -11,7 +11,7 @@ namespace {
 // Integers follow the record readers: a JSON integer beyond the signed range is a wrong value,
 // anything else a wrong type.
 Error integer_fault(const Json& value, std::string_view expected) {
-  if (value.is_number_unsigned()) {
+  if (is_json_integer_beyond_i64(value)) {
     return fail(facility_texts::json_invalid_value(describe_json_value(value), expected));
   }
   return fail(facility_texts::json_invalid_type(describe_json_value(value), expected));

@@ -1,6 +1,7 @@
 #include "lib/bridge/command_reply.h"
 
-#include <charconv>
+#include <array>
+#include <cstring>
 #include <utility>
 
 #include "common/json.h"
@@ -24,18 +25,43 @@ ReplyValue reply_optional_text(const std::optional<std::string>& text) {
   return text ? reply_text(*text) : reply_null();
 }
 
+namespace {
+
+// Each byte's decimal digits followed by a comma, and how many of those characters it takes:
+// a PDF reply is a million bytes or more, written by table into a buffer sized once.
+struct ByteText {
+  char text[4];
+  std::uint8_t size;
+};
+constexpr std::array<ByteText, 256> byte_texts = [] {
+  std::array<ByteText, 256> table{};
+  for (unsigned value = 0; value < 256; ++value) {
+    ByteText& entry = table[value];
+    std::uint8_t size = 0;
+    if (value >= 100) entry.text[size++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) entry.text[size++] = static_cast<char>('0' + value / 10 % 10);
+    entry.text[size++] = static_cast<char>('0' + value % 10);
+    entry.text[size++] = ',';
+    entry.size = size;
+  }
+  return table;
+}();
+
+}  // namespace
+
 ReplyValue reply_bytes(std::span<const std::uint8_t> bytes) {
   ReplyValue reply;
-  reply.json.reserve(bytes.size() * 4 + 2);
-  reply.json.push_back('[');
-  char digits[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i != 0) reply.json.push_back(',');
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(bytes[i]));
-    (void)ec;
-    reply.json.append(digits, end);
+  reply.json.resize(bytes.size() * 4 + 2);
+  char* out = reply.json.data();
+  *out++ = '[';
+  for (const std::uint8_t byte : bytes) {
+    const ByteText& entry = byte_texts[byte];
+    std::memcpy(out, entry.text, 4);  // all four: the buffer has room, the size says what counts
+    out += entry.size;
   }
-  reply.json.push_back(']');
+  if (!bytes.empty()) --out;  // the last comma
+  *out++ = ']';
+  reply.json.resize(static_cast<std::size_t>(out - reply.json.data()));
   return reply;
 }
 

@@ -11,23 +11,27 @@
 namespace keyfold {
 namespace {
 
-const Json& empty_object() {
-  static const Json object = Json::object();
-  return object;
+// One argument by its kind. Bytes the message reader took out go straight to a byte-array
+// argument (moved: a row reads each key once); any other kind reads them as the JSON array they
+// were sent as.
+Result<ArgumentValue> read_one(BridgeArguments& arguments, const ArgumentSpec& spec, const Json& found) {
+  std::optional<std::vector<std::uint8_t>> bytes = arguments.take_bytes(spec.key);
+  if (!bytes) return read_argument(spec.kind, found);
+  if (spec.kind == ArgumentKind::byte_array) return ArgumentValue{std::move(*bytes)};
+  return read_argument(spec.kind, bytes_as_json(*bytes));
 }
 
-std::string run_row(const CommandContext& context, const CommandDefinition& row, const Json& arguments) {
+std::string run_row(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments) {
   if (row.takes_state && !context.database) {
     return encode_failure(facility_texts::command_state_not_registered(row.name, "database"));
   }
-  const Json& object = arguments.is_object() ? arguments : empty_object();
   CommandArguments read;
   for (const ArgumentSpec& spec : row.arguments) {
-    auto found = object.find(std::string(spec.key));
-    if (found == object.end()) {
+    const Json* found = arguments.find(spec.key);
+    if (found == nullptr) {
       return encode_failure(facility_texts::command_argument_missing(row.name, spec.key));
     }
-    Result<ArgumentValue> value = read_argument(spec.kind, *found);
+    Result<ArgumentValue> value = read_one(arguments, spec, *found);
     if (!value) return encode_failure(facility_texts::command_argument_invalid(row.name, spec.key, value.error()));
     read.add(spec.key, std::move(value).value());
   }
@@ -40,7 +44,7 @@ std::string run_row(const CommandContext& context, const CommandDefinition& row,
   return encode_success(result.value());
 }
 
-std::string run_row_guarded(const CommandContext& context, const CommandDefinition& row, const Json& arguments) {
+std::string run_row_guarded(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments) {
   // A failure that escapes a body (out of memory, a broken invariant) ends only this command;
   // it never crosses into the host's event loop. A lock held meanwhile is poisoned by then.
   try {
@@ -57,10 +61,16 @@ std::string run_row_guarded(const CommandContext& context, const CommandDefiniti
 std::string run_command(const CommandContext& context, std::string_view name, const Json& arguments) {
   const CommandDefinition* row = find_command(name);
   if (row == nullptr) return encode_failure(facility_texts::command_not_found(name));
-  return run_row_guarded(context, *row, arguments);
+  BridgeArguments read{arguments, {}};
+  return run_row_guarded(context, *row, read);
 }
 
 bool invoke_handler(const CommandContext& context, std::string_view name, Json arguments, ReplyCallback reply) {
+  return invoke_handler(context, name, BridgeArguments{std::move(arguments), {}}, std::move(reply));
+}
+
+bool invoke_handler(const CommandContext& context, std::string_view name, BridgeArguments arguments,
+                    ReplyCallback reply) {
   const CommandDefinition* row = find_command(name);
   if (row == nullptr) return false;
   invoke_definition(context, *row, std::move(arguments), std::move(reply));
@@ -69,6 +79,11 @@ bool invoke_handler(const CommandContext& context, std::string_view name, Json a
 
 void invoke_definition(const CommandContext& context, const CommandDefinition& row, Json arguments,
                        ReplyCallback reply) {
+  invoke_definition(context, row, BridgeArguments{std::move(arguments), {}}, std::move(reply));
+}
+
+void invoke_definition(const CommandContext& context, const CommandDefinition& row, BridgeArguments arguments,
+                       ReplyCallback reply) {
   // Without a task runner (a host that has none) a task command runs on the calling thread.
   if (row.runs == CommandRuns::main_thread || context.tasks == nullptr) {
     reply(run_row_guarded(context, row, arguments));
@@ -76,7 +91,7 @@ void invoke_definition(const CommandContext& context, const CommandDefinition& r
   }
   // The task owns the whole request; nobody awaits it, its reply is its only trace.
   auto shared_reply = std::make_shared<ReplyCallback>(std::move(reply));
-  const Status started = context.tasks->start([context, row, arguments = std::move(arguments), shared_reply]() {
+  const Status started = context.tasks->start([context, row, arguments = std::move(arguments), shared_reply]() mutable {
     std::string envelope = run_row_guarded(context, row, arguments);
     try {
       (*shared_reply)(std::move(envelope));

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/json.h"
+#include "lib/bridge/bridge_arguments.h"
 #include "lib/bridge/command_call.h"
 
 namespace keyfold {
@@ -20,11 +21,16 @@ using ReplyCallback = std::function<void(std::string envelope)>;
 // (anything else counts as an object without keys); keys a command does not read are ignored,
 // and a key "database" never reaches a body.
 bool invoke_handler(const CommandContext& context, std::string_view name, Json arguments, ReplyCallback reply);
+// The same for arguments read by `read_bridge_message`, byte arrays already taken out.
+bool invoke_handler(const CommandContext& context, std::string_view name, BridgeArguments arguments,
+                    ReplyCallback reply);
 
 struct CommandDefinition;
 
 // invoke_handler for one given row (tests dispatch rows of their own through it).
 void invoke_definition(const CommandContext& context, const CommandDefinition& row, Json arguments,
+                       ReplyCallback reply);
+void invoke_definition(const CommandContext& context, const CommandDefinition& row, BridgeArguments arguments,
                        ReplyCallback reply);
 
 // Runs one known command to its reply envelope on the calling thread: state check, arguments

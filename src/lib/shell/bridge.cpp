@@ -15,8 +15,10 @@ struct BridgeState {
 };
 
 // Answers the page on the main thread; the reply and the script context are held until then.
+// The envelope goes as its JSON text, one string, which the page parses itself: a reply of PDF
+// bytes would otherwise cross into the page as a script value per byte.
 void deliver(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& envelope) {
-  JSCValue* value = jsc_value_new_from_json(context, envelope.c_str());
+  JSCValue* value = jsc_value_new_string(context, envelope.c_str());
   if (value != nullptr) {
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
@@ -35,7 +37,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
       webkit_script_message_reply_return_error_message(reply, "The command bridge answers only Keyfold's own page.");
       return TRUE;
     }
-    char* json = jsc_value_to_json(message, 0);
+    // The page sends its message as JSON text (a string); any other value is written as JSON.
+    char* json = jsc_value_is_string(message) ? jsc_value_to_string(message) : jsc_value_to_json(message, 0);
     std::string text = json != nullptr ? json : "null";
     g_free(json);
 

@@ -97,6 +97,9 @@ TEST(InvokeHandler, IntegerArgument) {
       {R"({"n":null})", "invalid type: null, expected i64"},
       {R"({"n":true})", "invalid type: boolean `true`, expected i64"},
       {R"({"n":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"n":-9223372036854775809})", "invalid value: integer `-9223372036854775809`, expected i64"},
+      {R"({"n":18446744073709551616})", "invalid value: integer `18446744073709551616`, expected i64"},
+      {R"({"n":-123456789012345678901234567890})", "invalid value: integer `-123456789012345678901234567890`, expected i64"},
       {R"({"n":[3]})", "invalid type: sequence, expected i64"},
   };
   for (const Case& c : refused) {
@@ -119,6 +122,7 @@ TEST(InvokeHandler, TextArgument) {
   EXPECT_EQ(dispatch(host, row, parse(R"({"t":"a\"b\u0001é/"})")), "{\"ok\":true,\"value\":\"a\\\"b\\u0001\xC3\xA9/\"}");
   const std::pair<const char*, const char*> refused[] = {
       {R"({"t":3})", "invalid type: integer `3`, expected a string"},
+      {R"({"t":-9223372036854775809})", "invalid type: integer `-9223372036854775809`, expected a string"},
       {R"({"t":null})", "invalid type: null, expected a string"},
       {R"({"t":{}})", "invalid type: map, expected a string"},
       {R"({"t":["x"]})", "invalid type: sequence, expected a string"},
@@ -136,9 +140,14 @@ TEST(InvokeHandler, ByteArrayArgument) {
   TestHost host;
   EXPECT_EQ(dispatch(host, row, parse(R"({"b":[]})")), R"({"ok":true,"value":[]})");
   EXPECT_EQ(dispatch(host, row, parse(R"({"b":[37,80,68,70,0,255]})")), R"({"ok":true,"value":[37,80,68,70,0,255]})");
+  // Every byte value, written back as the JSON writer writes it.
+  Json every = Json::array();
+  for (int value = 0; value < 256; ++value) every.push_back(255 - value);
+  EXPECT_EQ(dispatch(host, row, Json{{"b", every}}), R"({"ok":true,"value":)" + write_json(every) + "}");
   const std::pair<const char*, const char*> refused[] = {
       {R"({"b":[256]})", "invalid value: integer `256`, expected u8"},
       {R"({"b":[0,-1]})", "invalid value: integer `-1`, expected u8"},
+      {R"({"b":[0,18446744073709551616]})", "invalid value: integer `18446744073709551616`, expected u8"},
       {R"({"b":[1.5]})", "invalid type: floating point `1.5`, expected u8"},
       {R"({"b":[1.0]})", "invalid type: floating point `1.0`, expected u8"},
       {R"({"b":["1"]})", "invalid type: string \"1\", expected u8"},

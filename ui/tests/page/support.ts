@@ -154,7 +154,8 @@ export async function install_bridge(context: BrowserContext, handle: BridgeHand
     const page = window as unknown as { __keyfoldBridge: (m: unknown) => Promise<unknown>; webkit: unknown };
     page.webkit = {
       messageHandlers: {
-        keyfold: { postMessage: (message: unknown) => page.__keyfoldBridge(message) },
+        // The page sends its message as JSON text, as the desktop shell reads it.
+        keyfold: { postMessage: (message: unknown) => page.__keyfoldBridge(typeof message === 'string' ? JSON.parse(message) : message) },
       },
     };
   });

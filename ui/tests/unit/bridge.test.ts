@@ -27,15 +27,12 @@ afterEach(() => {
 });
 
 describe('invoke', () => {
-  it('posts {cmd, args} and resolves with the value of an ok envelope, as object or as text', async () => {
+  it('posts {cmd, args} as JSON text and resolves with the value of an ok envelope, as object or as text', async () => {
     const sent = install_bridge(() => ({ ok: true, value: 42 }));
     expect(is_desktop_shell()).toBe(true);
     await expect(invoke_untyped('save_apartment', { apartment: { id: null } })).resolves.toBe(42);
     await expect(invoke('load_data')).resolves.toBe(42);
-    expect(sent).toEqual([
-      { cmd: 'save_apartment', args: { apartment: { id: null } } },
-      { cmd: 'load_data', args: {} },
-    ]);
+    expect(sent).toEqual(['{"cmd":"save_apartment","args":{"apartment":{"id":null}}}', '{"cmd":"load_data","args":{}}']);
     install_bridge(() => '{"ok":true,"value":null}');
     await expect(invoke('pricing_delete', { id: 3 })).resolves.toBeNull();
   });
@@ -72,7 +69,7 @@ describe('data_api.load', () => {
   it('calls load_data inside it', async () => {
     const sent = install_bridge(() => ({ ok: true, value: { apartments: [], bookings: [], databasePath: '/x' } }));
     await expect(data_api.load()).resolves.toEqual({ apartments: [], bookings: [], databasePath: '/x' });
-    expect(sent).toEqual([{ cmd: 'load_data', args: {} }]);
+    expect(sent).toEqual(['{"cmd":"load_data","args":{}}']);
   });
 });
 

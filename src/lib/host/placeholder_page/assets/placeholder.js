@@ -1,6 +1,8 @@
 // Shows where the database lives, or why it could not be opened.
 async function invoke(cmd, args = {}) {
-  const envelope = await window.webkit.messageHandlers.keyfold.postMessage({ cmd, args });
+  // The shell answers with the envelope's JSON text.
+  const reply = await window.webkit.messageHandlers.keyfold.postMessage(JSON.stringify({ cmd, args }));
+  const envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
   if (envelope.ok) return envelope.value;
   throw envelope.error;
 }
