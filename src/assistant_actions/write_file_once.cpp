@@ -11,8 +11,7 @@
 namespace keyfold {
 
 Status write_file_once(const std::filesystem::path& path, std::string_view bytes) {
-  // A NUL inside the path would end it early for the kernel and write another file.
-  if (path.native().find('\0') != std::string::npos) return fail(facility_texts::os_error(EINVAL));
+  if (path_holds_nul(path)) return fail(facility_texts::os_error(EINVAL));
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
     // Something is there already: only the very same bytes count as written.

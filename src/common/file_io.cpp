@@ -67,8 +67,7 @@ int refusal_for(const struct stat& info) {
 }
 
 Result<std::uint64_t> checked_size(const std::filesystem::path& path) {
-  // The kernel would read a path with a NUL inside as a shorter one, naming another file.
-  if (path.native().find('\0') != std::string::npos) return os_failure(EINVAL);
+  if (path_holds_nul(path)) return os_failure(EINVAL);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return os_failure(errno);
   if (const int refused = refusal_for(info); refused != 0) return os_failure(refused);
@@ -211,9 +210,10 @@ Result<std::string> read_regular_file(const std::filesystem::path& path) {
 
 Result<std::uint64_t> regular_file_size(const std::filesystem::path& path) { return checked_size(path); }
 
+bool path_holds_nul(const std::filesystem::path& path) { return path.native().find('\0') != std::string::npos; }
+
 bool is_symbolic_link(const std::filesystem::path& path) {
-  // The kernel would read a path with a NUL inside as a shorter one: that names nothing here.
-  if (path.native().find('\0') != std::string::npos) return false;
+  if (path_holds_nul(path)) return false;  // names nothing here
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }

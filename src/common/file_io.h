@@ -42,6 +42,10 @@ Result<std::string> read_regular_file(const std::filesystem::path& path);
 // The size of a regular file, under the same rules as read_regular_file.
 Result<std::uint64_t> regular_file_size(const std::filesystem::path& path);
 
+// True when the path holds a NUL byte: the kernel would read it as a shorter path, naming
+// another file, so such a path is refused rather than used.
+bool path_holds_nul(const std::filesystem::path& path);
+
 // Whether a symbolic link (dangling or not) stands at `path` itself; the final link is not
 // followed. A path whose metadata cannot be read counts as no link.
 bool is_symbolic_link(const std::filesystem::path& path);
