@@ -13,7 +13,9 @@ if(TARGET keyfold-shell)
   add_test(NAME desktop.shell_under_xvfb
            COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/desktop/shell_xvfb_test.py"
                    "${CMAKE_BINARY_DIR}")
-  set_tests_properties(desktop.shell_under_xvfb PROPERTIES LABELS "desktop;slow" TIMEOUT 300)
+  # xvfb-run -a picks a free display number by looking for lock files, which two runs starting at
+  # once can both find free: the tests that start X servers take turns.
+  set_tests_properties(desktop.shell_under_xvfb PROPERTIES LABELS "desktop;slow" TIMEOUT 300 RESOURCE_LOCK xvfb)
 
   # The production shell and desktop host with the program's own embedded page, which reads the
   # drawn page back for the window test; never installed.
@@ -34,7 +36,7 @@ if(TARGET keyfold-shell)
            COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/desktop/keyfold_window_test.py"
                    "${CMAKE_BINARY_DIR}" ${KEYFOLD_EMBEDDED_PAGE})
   set_tests_properties(ui_keyfold_window_under_xvfb PROPERTIES
-    LABELS "ui;desktop;slow" TIMEOUT 300 SKIP_RETURN_CODE 77)
+    LABELS "ui;desktop;slow" TIMEOUT 300 SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb)
 endif()
 
 # The lib tests check the embedder's output and the served page with the shell test's page.
