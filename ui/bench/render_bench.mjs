@@ -89,7 +89,9 @@ async function serve(root) {
 // The page's side of the bench: a command bridge that answers load_data with the reply text
 // (fetched from Node once, then kept, so that no round trip to Node is ever timed) and
 // save_booking by writing the reservation into that text, as the core would into its file.
-// It notes for every load the time of its JSON.parse and, once the next frame has been
+// Messages and replies go as JSON text, as in the desktop shell, so the page's own parse of the
+// reply is part of every draw. It notes for every load the time of a JSON.parse of the reply
+// (the floor's parse, taken before the reply is handed over) and, once the next frame has been
 // produced after the reply, the time it took to draw; and the time its own save took, which is
 // the core's work and not the page's.
 function page_bench(kind) {
@@ -103,17 +105,18 @@ function page_bench(kind) {
     bookings[bookings.findIndex((stored) => stored.id === booking.id)] = booking;
     bench.text = JSON.stringify(envelope);
     bench.save_ms += performance.now() - started;
-    return { ok: true, value: booking.id };
+    return JSON.stringify({ ok: true, value: booking.id });
   };
   window.webkit = {
     messageHandlers: {
       keyfold: {
-        postMessage: async ({ cmd, args }) => {
+        postMessage: async (message) => {
+          const { cmd, args } = typeof message === 'string' ? JSON.parse(message) : message;
           if (cmd === 'save_booking') return save(args.booking);
-          if (cmd !== 'load_data') return { ok: false, error: `${cmd} is not part of the benchmark` };
+          if (cmd !== 'load_data') return JSON.stringify({ ok: false, error: `${cmd} is not part of the benchmark` });
           bench.text ??= await window.__benchReply(kind);
           const started = performance.now();
-          const envelope = JSON.parse(bench.text);
+          JSON.parse(bench.text);
           const replied = performance.now();
           bench.parses.push(replied - started);
           requestAnimationFrame(() =>
@@ -123,7 +126,7 @@ function page_bench(kind) {
               for (const done of bench.waiters.splice(0)) done(draw);
             }, 0),
           );
-          return envelope;
+          return bench.text;
         },
       },
     },
@@ -238,7 +241,8 @@ async function measure_full(browser, url, figures, profile_prefix) {
     await page.getByRole('button', { name: /^Reservations/ }).click();
     await page.locator('tbody tr').first().waitFor();
     figures.all_years.push(await all_years(page));
-    await page.locator('tbody tr').nth(100).waitFor({ state: 'attached' });
+    // A long list draws only the rows near the viewport; the table counts them all.
+    await page.waitForFunction(() => Number(document.querySelector('table')?.getAttribute('aria-rowcount')) > 9000);
     figures.reservations.push(await focus_reload(page));
     figures.listed = await page.evaluate(() => document.querySelector('.nav-count')?.textContent ?? '');
     if (profiler) {
