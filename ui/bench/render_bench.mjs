@@ -92,10 +92,10 @@ async function serve(root) {
 // Messages and replies go as JSON text, as in the desktop shell, so the page's own parse of the
 // reply is part of every draw. It notes for every load the time of a JSON.parse of the reply
 // (the floor's parse, taken before the reply is handed over) and, once the next frame has been
-// produced after the reply, the time it took to draw; and the time its own save took, which is
-// the core's work and not the page's.
+// produced after the reply, the time it took to draw; and the time its own work took (the save,
+// which is the core's work, and that extra parse), which is not the page's.
 function page_bench(kind) {
-  const bench = { text: null, parses: [], draws: [], waiters: [], save_ms: 0 };
+  const bench = { text: null, parses: [], draws: [], waiters: [], own_ms: 0 };
   window.__bench = bench;
   bench.next_draw = () => new Promise((done) => bench.waiters.push(done));
   const save = (booking) => {
@@ -104,7 +104,7 @@ function page_bench(kind) {
     const bookings = envelope.value.bookings;
     bookings[bookings.findIndex((stored) => stored.id === booking.id)] = booking;
     bench.text = JSON.stringify(envelope);
-    bench.save_ms += performance.now() - started;
+    bench.own_ms += performance.now() - started;
     return JSON.stringify({ ok: true, value: booking.id });
   };
   window.webkit = {
@@ -119,6 +119,7 @@ function page_bench(kind) {
           JSON.parse(bench.text);
           const replied = performance.now();
           bench.parses.push(replied - started);
+          bench.own_ms += replied - started;
           requestAnimationFrame(() =>
             setTimeout(() => {
               const draw = { replied, drawn: performance.now() };
@@ -184,12 +185,12 @@ function save_to_reload(page) {
     await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
     const submit = document.querySelector('dialog.modal button[type=submit]');
     const drawn = window.__bench.next_draw();
-    const core_ms = window.__bench.save_ms;
+    const own_ms = window.__bench.own_ms;
     const started = performance.now();
     submit.click();
     const { drawn: at } = await drawn;
     if (document.querySelector('dialog.modal')) throw new Error('the dialog is still open after the save');
-    return at - started - (window.__bench.save_ms - core_ms);
+    return at - started - (window.__bench.own_ms - own_ms);
   });
 }
 

@@ -128,6 +128,10 @@ interface WindowedProps {
 
 const COLUMNS = 7;
 
+// A day count of a date text, unchecked: nights_between checks every date it reads, and this
+// is read twice for every row of the list.
+const day_number = (date: string) => Date.UTC(Number(date.slice(0, 4)), Number(date.slice(5, 7)) - 1, Number(date.slice(8, 10))) / 86_400_000;
+
 // The keys that pick the rows likely to be the widest in each column: longest texts, largest
 // numbers and one row of each status.
 const width_keys = (names: Map<number | null, string>) => [
@@ -136,7 +140,7 @@ const width_keys = (names: Map<number | null, string>) => [
   // Two-digit days and a stay over the new year make the longest dates.
   (booking: Booking) =>
     (booking.arrival[8] === '0' ? 0 : 1) + (booking.departure[8] === '0' ? 0 : 1) + (booking.arrival.slice(0, 4) === booking.departure.slice(0, 4) ? 0 : 4),
-  (booking: Booking) => nights_between(booking.arrival, booking.departure),
+  (booking: Booking) => day_number(booking.departure) - day_number(booking.arrival),
   (booking: Booking) => booking.adults + booking.children,
   (booking: Booking) => booking.totalCents,
   (booking: Booking) => (booking.cancelled ? 0 : outstanding_cents(booking)),

@@ -27,6 +27,7 @@ import { WorkspaceState } from './WorkspaceState';
 // The lists drawn before the first load: constant, like every list the memos below are keyed on.
 const NO_APARTMENTS: Apartment[] = [];
 const NO_BOOKINGS: Booking[] = [];
+const NO_YEARS: string[] = [];
 
 interface Props {
   /** The editing dialogs drawn in the dialog slot. */
@@ -70,9 +71,13 @@ export function AppShell({ dialogs }: Props) {
     () => reservations_list(bookings, apartments, filters, show_cancelled),
     [bookings, apartments, filters, show_cancelled],
   );
-  const payment_set = useMemo(() => payments_set(bookings, apartments, filters), [bookings, apartments, filters]);
+  // The lists only the Reservations and Payments screens show are worked out only there: a
+  // save on the Calendar need not go through every reservation for them.
+  const payments = screen === 'Payments';
+  const lists = payments || screen === 'Reservations';
+  const payment_set = useMemo(() => (payments ? payments_set(bookings, apartments, filters) : NO_BOOKINGS), [payments, bookings, apartments, filters]);
   const payment_rows = useMemo(() => payments_list(payment_set), [payment_set]);
-  const years = useMemo(() => years_list(bookings, today), [bookings, today]);
+  const years = useMemo(() => (lists ? years_list(bookings, today) : NO_YEARS), [lists, bookings, today]);
 
   const open_dialog = (slot: DialogSlot) => {
     if (can_open(slot, dialogs)) set_dialog(slot);
