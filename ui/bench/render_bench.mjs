@@ -1,7 +1,8 @@
 // Render benchmark (not run by CI): with 10,000 reservations over 30 apartments, in headless
 // Chromium against the production build, the time from load_data's reply to a drawn Calendar
 // month and Reservations screen, from a click on a stay to its dialog drawn, and from "Save" to
-// the reloaded Calendar drawn, and from "All years" chosen to the full list drawn; beside them the floor the Calendar is held to: JSON.parse of the
+// the reloaded Calendar drawn, and from "All years" chosen to the list drawn (a long list draws
+// the rows near the viewport); beside them the floor the Calendar is held to: JSON.parse of the
 // same reply plus the same month drawn with no reservations.
 //
 // Usage: npm run build && npm run bench
