@@ -15,7 +15,7 @@ export interface RowWindow {
   pitch: number;
   on_key_down: (event: KeyboardEvent) => void;
   on_focus_in: (event: FocusEvent) => void;
-  on_focus_out: (event: FocusEvent) => void;
+  on_focus_out: () => void;
 }
 
 /** The index a drawn row carries (`data-index`), for an element inside it. */
@@ -112,9 +112,12 @@ export function useRowWindow(count: number, body: RefObject<HTMLTableSectionElem
     [key_of],
   );
 
-  const on_focus_out = useCallback((event: FocusEvent) => {
-    if (row_index(event.relatedTarget) === null) set_focused_key(null);
-  }, []);
+  // Read once the focus has moved: a window that loses the focus keeps its focused element.
+  const on_focus_out = useCallback(() => {
+    setTimeout(() => {
+      if (row_index(document.activeElement) === null || !body.current?.contains(document.activeElement)) set_focused_key(null);
+    }, 0);
+  }, [body]);
 
   return { indexes, pitch, on_key_down, on_focus_in, on_focus_out };
 }
