@@ -16,10 +16,7 @@ int assistant_main(int argc, char** argv) {
   return_large_blocks_at_once();
   std::vector<std::string> arguments;
   for (int i = 2; i < argc; ++i) arguments.emplace_back(argv[i]);
-  const AnswerLine answer =
-      assistant_answer_line(answer_assistant_request(arguments, process_environment(), STDIN_FILENO));
-  write_line_to_standard_output(answer.text);
-  return answer.exit_code;
+  return write_assistant_answer(answer_assistant_request(arguments, process_environment(), STDIN_FILENO));
 }
 
 }  // namespace keyfold

@@ -35,7 +35,7 @@ bool names_existing_regular_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<Json> answer_assistant_request(const std::vector<std::string>& arguments,
+Result<ActionAnswer> answer_assistant_request(const std::vector<std::string>& arguments,
                                       const EnvironmentLookup& environment, int input_fd) {
   KF_ASSIGN(const std::filesystem::path database_file, choose_database_file(arguments, environment));
   // The mode never creates a database: the desktop program does.
@@ -65,6 +65,20 @@ AnswerLine assistant_answer_line(const Result<Json>& outcome) {
   line += data;
   line += ",\"ok\":true}";
   return {std::move(line), 0};
+}
+
+int write_assistant_answer(Result<ActionAnswer> outcome) {
+  if (outcome.ok() && outcome->written) {
+    write_to_standard_output("{\"data\":");
+    const Status copied = outcome->written->read_blocks(write_to_standard_output);
+    if (!copied.ok()) return 1;
+    write_to_standard_output(",\"ok\":true}\n");
+    return 0;
+  }
+  const AnswerLine answer = assistant_answer_line(outcome.ok() ? Result<Json>(std::move(outcome->value))
+                                                               : Result<Json>(std::move(outcome).take_error()));
+  write_line_to_standard_output(answer.text);
+  return answer.exit_code;
 }
 
 }  // namespace keyfold

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "assistant_actions/action_answer.h"
 #include "common/folders.h"
 #include "common/json.h"
 #include "common/result.h"
@@ -16,7 +17,7 @@ inline constexpr std::size_t assistant_request_limit = 16 * 1024 * 1024;
 // action's answer: resolves the database file, reads and parses the request (before the
 // database is touched), opens and upgrades the database and dispatches the request. The
 // connection is closed before this returns.
-Result<Json> answer_assistant_request(const std::vector<std::string>& arguments,
+Result<ActionAnswer> answer_assistant_request(const std::vector<std::string>& arguments,
                                       const EnvironmentLookup& environment, int input_fd);
 
 // The answer line without its line feed, {"data":...,"ok":true} or {"error":"...","ok":false},
@@ -27,5 +28,10 @@ struct AnswerLine {
   int exit_code = 1;
 };
 AnswerLine assistant_answer_line(const Result<Json>& outcome);
+
+// Writes the answer line of `outcome` and its line feed to standard output and answers the
+// exit code. An answer written already goes out from its spool between the line's head and
+// tail; should the spool fail to read back, the line stops short and the exit code is 1.
+int write_assistant_answer(Result<ActionAnswer> outcome);
 
 }  // namespace keyfold

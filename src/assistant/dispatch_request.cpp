@@ -25,10 +25,12 @@ constexpr std::array<NamedAction, 6> first_level_actions = {{
 
 }  // namespace
 
-Result<Json> dispatch_request(Connection& connection, Json request) {
+Result<ActionAnswer> dispatch_request(Connection& connection, Json request) {
   const auto action = read_text_key(request, "action");
   if (!action) return fail("Missing action");
-  if (const ActionBody body = find_action(first_level_actions, *action)) return body(connection, request);
+  if (const ActionBody body = find_action(first_level_actions, *action)) {
+    return to_action_answer(body(connection, request));
+  }
   return dispatch_operation(connection, std::move(request));
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "assistant_actions/action_table.h"
 #include "assistant_actions/apply_mutation.h"
@@ -15,8 +16,7 @@ namespace keyfold {
 namespace {
 
 // The actions of this level that run outside the operation ledger.
-constexpr std::array<NamedAction, 6> unledgered_actions = {{
-    {"list_bookings", list_bookings_action},
+constexpr std::array<NamedAction, 5> unledgered_actions = {{
     {"export_document", export_document_action},
     {"operation_status", operation_status_action},
     {"export_backup", export_backup_action},
@@ -26,10 +26,17 @@ constexpr std::array<NamedAction, 6> unledgered_actions = {{
 
 }  // namespace
 
-Result<Json> dispatch_operation(Connection& connection, Json request) {
+Result<ActionAnswer> dispatch_operation(Connection& connection, Json request) {
   KF_ASSIGN(const std::string action, require_text(request, "action"));
-  if (const ActionBody body = find_action(unledgered_actions, action)) return body(connection, request);
-  if (find_mutation(action) != nullptr) return run_once(connection, request, apply_mutation);
+  // The one action that answers with text written already rather than a value.
+  if (action == "list_bookings") {
+    KF_ASSIGN(TextSpool listed, list_bookings_action(connection, request));
+    return ActionAnswer(std::move(listed));
+  }
+  if (const ActionBody body = find_action(unledgered_actions, action)) {
+    return to_action_answer(body(connection, request));
+  }
+  if (find_mutation(action) != nullptr) return to_action_answer(run_once(connection, request, apply_mutation));
   return fail(std::string(unsupported_action_message));
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "assistant_actions/action_answer.h"
 #include "common/json.h"
 #include "common/result.h"
 #include "common/sqlite.h"
@@ -14,6 +15,6 @@ inline constexpr std::string_view unsupported_action_message =
 // The second level of the assistant's dispatch: every request whose action the first level
 // does not answer itself. Routes the read actions to their bodies and the request-identified
 // changes through the operation ledger; any other name, compared exactly, is unsupported.
-Result<Json> dispatch_operation(Connection& connection, Json request);
+Result<ActionAnswer> dispatch_operation(Connection& connection, Json request);
 
 }  // namespace keyfold

@@ -50,19 +50,29 @@ Result<BookingFilter> read_booking_filter(const Json& request) {
 
 }  // namespace
 
-Result<Json> list_bookings_action(Connection& connection, const Json& request) {
+Result<TextSpool> list_bookings_action(Connection& connection, const Json& request) {
   KF_ASSIGN(const BookingFilter filter, read_booking_filter(request));
-  KF_ASSIGN(const LoadedData data, load_all(connection, ""));
-  // Written one reservation at a time, straight from the record: ten thousand of them held as
-  // values would cost more than all the rest of the request.
-  std::string listed = "[";
-  for (const Booking& booking : data.bookings) {
+  // The apartments are read as every full load reads them, so that a damaged apartment fails
+  // the listing as it fails every other read.
+  KF_TRY(load_apartments(connection));
+  KF_ASSIGN(BookingReader reader, BookingReader::open(connection));
+  // One reservation at a time, from the row straight into the answer text: ten thousand held
+  // as records, values or one growing string would cost more than all the rest of the request.
+  TextSpool listed = TextSpool::create();
+  listed.tail().push_back('[');
+  bool first = true;
+  Booking booking;
+  while (true) {
+    KF_ASSIGN(const bool has_row, reader.next(booking));
+    if (!has_row) break;
     if (!filter.keeps(booking)) continue;
-    if (listed.size() > 1) listed.push_back(',');
-    append_booking_value_text(listed, booking);
+    if (!first) listed.tail().push_back(',');
+    first = false;
+    append_booking_value_text(listed.tail(), booking);
+    KF_TRY(listed.spill_if_full());
   }
-  listed.push_back(']');
-  return json_text_value(std::move(listed));
+  listed.tail().push_back(']');
+  return listed;
 }
 
 }  // namespace keyfold

@@ -36,22 +36,6 @@ class FileDescriptor {
   int fd_;
 };
 
-// Writes every byte, continuing after partial writes; answers 0 or the errno of the failure.
-int write_all(int fd, std::string_view bytes) {
-  const char* at = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, at, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    at += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
 int fsync_retrying(int fd) {
   while (::fsync(fd) != 0) {
     if (errno != EINTR) return errno;
@@ -127,6 +111,21 @@ Status create_in_place(const std::filesystem::path& path, std::string_view bytes
 }
 
 }  // namespace
+
+int write_all(int fd, std::string_view bytes) {
+  const char* at = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, at, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    at += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
 
 Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
   // Written whole and flushed under a temporary name first, so that a process killed (or a

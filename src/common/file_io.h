@@ -19,6 +19,10 @@
 
 namespace keyfold {
 
+// Writes every byte to the descriptor, continuing after partial writes; answers 0 or the errno
+// of the failure.
+int write_all(int fd, std::string_view bytes);
+
 // Creates `path` (failing when anything exists there, a dangling link included) holding all of
 // `bytes`, flushed to disk with fsync (and the folder's entry for it). The bytes are written
 // under a hidden temporary name in the same folder ("." + name + ".<random>.partial") and the

@@ -57,7 +57,11 @@ void write_line_to_standard_output(std::string_view text) {
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  std::string_view rest = line;
+  write_to_standard_output(line);
+}
+
+void write_to_standard_output(std::string_view text) {
+  std::string_view rest = text;
   while (!rest.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
     if (written < 0) {

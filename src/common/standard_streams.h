@@ -20,9 +20,11 @@ void ignore_broken_pipe_signal();
 // text.
 Result<std::string> read_up_to(int fd, std::size_t max_bytes);
 
-// Writes the text and one line feed to standard output in full, waiting while a non-blocking
-// output is full. A failure (a closed output) is ignored: the exit code alone still tells the
-// outcome.
+// Writes the text to standard output in full, waiting while a non-blocking output is full. A
+// failure (a closed output) is ignored: the exit code alone still tells the outcome.
+void write_to_standard_output(std::string_view text);
+
+// The same with one line feed after the text.
 void write_line_to_standard_output(std::string_view text);
 
 // The error line shared by both modes: {"error":"...","ok":false}; a message's bytes that are

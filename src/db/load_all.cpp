@@ -37,6 +37,21 @@ Result<std::optional<Booking>> load_booking(Connection& db, std::int64_t id) {
   return booking;
 }
 
+Result<BookingReader> BookingReader::open(Connection& db) {
+  KF_ASSIGN(Statement rows, db.prepare(std::string(booking_columns) + " ORDER BY arrival,id"));
+  return BookingReader(std::move(rows));
+}
+
+Result<bool> BookingReader::next(Booking& booking) {
+  KF_ASSIGN(const bool has_row, rows_.step());
+  if (!has_row) return false;
+  const Status read = read_booking_row(rows_, booking);
+  // A reader that stops at a bad row lets go of its read lock at once.
+  if (!read.ok()) rows_.reset();
+  KF_TRY(read);
+  return true;
+}
+
 Result<LoadedData> load_all(Connection& db, std::string_view database_path) {
   LoadedData data;
   KF_ASSIGN(data.apartments, load_apartments(db));
@@ -45,11 +60,12 @@ Result<LoadedData> load_all(Connection& db, std::string_view database_path) {
     // than counting them.
     KF_ASSIGN(const std::int64_t count, db.query_single_i64("SELECT count(*) FROM bookings"));
     data.bookings.reserve(static_cast<std::size_t>(count));
-    KF_ASSIGN(Statement bookings, db.prepare(std::string(booking_columns) + " ORDER BY arrival,id"));
+    KF_ASSIGN(BookingReader bookings, BookingReader::open(db));
+    Booking booking;
     while (true) {
-      KF_ASSIGN(const bool has_row, bookings.step());
+      KF_ASSIGN(const bool has_row, bookings.next(booking));
       if (!has_row) break;
-      KF_TRY(read_booking_row(bookings, data.bookings.emplace_back()));
+      data.bookings.push_back(std::move(booking));
     }
   }
   data.database_path = std::string(database_path);

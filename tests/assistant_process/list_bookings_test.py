@@ -26,6 +26,23 @@ def seed_sql():
             "pricing_snapshot) VALUES " + rows + ";")
 
 
+# Ten thousand reservations, arriving in the opposite order of their ids, two nights each and
+# none overlapping, with texts to escape, letters outside ASCII, saved quotes and manual prices,
+# live and cancelled ones: an answer of megabytes.
+LARGE_COUNT = 10000
+LARGE_SEED = """
+INSERT INTO bookings(apartment_id,guest,email,phone,country,source,arrival,departure,adults,children,
+                     total_cents,deposit_cents,deposit_paid,balance_paid,currency,notes,cancelled,pricing_snapshot)
+  WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {last}),
+  stay(i, apartment, arrival) AS (SELECT i, i % 3 + 1, date('2020-01-01', '+' || (({last} - i) / 3 * 3) || ' days') FROM n)
+  SELECT apartment, 'Gäst "' || i || '" \\ Σ😀' || char(9) || char(1), 'guest' || i || '@example.com', '+385 ' || i,
+         'HR', 'Direct', arrival, date(arrival, '+2 days'), 1, 0, 24000, 7200, i % 2, i % 3 = 0, 'EUR',
+         'Line one' || char(10) || 'two' || char(127), i % 7 = 0,
+         CASE WHEN i % 5 = 0 THEN NULL ELSE '{{"arrival":"' || arrival || '","totalCents":24000}}' END
+  FROM stay;
+""".format(last=LARGE_COUNT - 1)
+
+
 class ListBookingsTest(unittest.TestCase):
     def setUp(self):
         self.db = support.AssistantDatabase()
@@ -101,6 +118,30 @@ class ListBookingsTest(unittest.TestCase):
                                  self.db.data({"action": "get_booking", "id": 6})])
         self.assertTrue(out.startswith(b'{"data":[{"adults":1,"apartmentId":2,"arrival":"2025-03-01",'
                                        b'"balancePaid":false,"cancelled":false,'), out)
+
+    def test_a_listing_of_megabytes_is_one_exact_line(self):
+        self.db.sql(LARGE_SEED)
+        code, out, err = self.db.send({"action": "list_bookings", "includeCancelled": True})
+        self.assertEqual((code, err), (0, b""))
+        self.assertGreater(len(out), 4 * 1024 * 1024)
+        listed = support.answer_of(out)["data"]
+        by_arrival = [row[0] for row in self.db.rows("SELECT id FROM bookings ORDER BY arrival, id")]
+        self.assertEqual([booking["id"] for booking in listed], by_arrival)
+        # Byte for byte the compact form with keys in byte order, escapes included (assertTrue:
+        # a mismatch of megabytes is not worth printing).
+        self.assertTrue(out == (support.compact({"data": listed, "ok": True}) + "\n").encode("utf-8"))
+        for index in (0, LARGE_COUNT // 2, LARGE_COUNT - 1):
+            self.assertEqual(listed[index], self.db.data({"action": "get_booking", "id": listed[index]["id"]}))
+
+    def test_a_bad_row_deep_in_a_long_listing_answers_the_error_line_alone(self):
+        self.db.sql(LARGE_SEED)
+        # Reservation 2 arrives among the last: thousands are written before it is read.
+        self.db.sql("UPDATE bookings SET notes=CAST(x'6e6f74ff' AS TEXT) WHERE id=2")
+        code, out, err = self.db.send({"action": "list_bookings"})
+        self.assertEqual((code, err), (1, b""))
+        # The loading message, as reading that one reservation gives it, and nothing else.
+        self.assertEqual(out, self.db.send({"action": "get_booking", "id": 2})[1])
+        self.assertEqual(support.answer_of(out)["ok"], False)
 
 
 if __name__ == "__main__":

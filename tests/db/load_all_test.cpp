@@ -137,6 +137,20 @@ TEST(LoadAll, TargetedReadsAgreeWithTheWholeLoad) {
   auto missing = load_booking(db, 999);
   ASSERT_TRUE(missing.ok()) << missing.error();
   EXPECT_FALSE(missing->has_value());
+
+  // The reader walks the same reservations in the same order, each filled into one record.
+  auto reader = BookingReader::open(db);
+  ASSERT_TRUE(reader.ok()) << reader.error();
+  Booking read;
+  for (const Booking& expected : data->bookings) {
+    auto next = reader->next(read);
+    ASSERT_TRUE(next.ok()) << next.error();
+    ASSERT_TRUE(*next);
+    EXPECT_EQ(read, expected);
+  }
+  auto end = reader->next(read);
+  ASSERT_TRUE(end.ok()) << end.error();
+  EXPECT_FALSE(*end);
 }
 
 TEST(LoadAll, FailsOnStoredValuesOfAnotherKindAndWritesNothing) {
