@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times `complete_document` of a 10,000,000-byte PDF as a whole assistant process and reports its
-# peak memory (maximum resident set size of that one process, from wait4). Goal: peak memory
-# within 4x of the PDF's Base64 text. Two cases: a voucher's first PDF, and its replacement, which
+# peak memory (maximum resident set size of that one process, from wait4 in a small launcher).
+# Goal: peak memory within 4x of the PDF's Base64 text. Two cases: a voucher's first PDF, and its replacement, which
 # also reads and archives the PDF stored before.
 # Usage: bench/complete_document.sh [path/to/keyfold] [rounds]   (default: build/keyfold, 5)
 set -euo pipefail
@@ -15,35 +15,38 @@ db="$work/keyfold.sqlite"
 : > "$db"
 
 python3 - "$program" "$db" "$rounds" <<'PY'
-import base64, json, os, sqlite3, statistics, sys, time
+import base64, json, os, sqlite3, statistics, subprocess, sys, time
 program, db, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 counter = iter(range(10**9))
 
+# Starts the assistant from a small process of its own and reports that process's usage. A
+# process forked from this one would start as a copy of it, and the kernel keeps the largest
+# resident size a process had through exec: the peak would be this script's, megabytes of
+# request and PDF included, not the assistant's.
+LAUNCHER = """
+import os, sys, time
+report = int(sys.argv[1])
+started = time.perf_counter()
+pid = os.fork()
+if pid == 0:
+    os.close(report)
+    os.execv(sys.argv[2], sys.argv[2:])
+_, _, usage = os.wait4(pid, 0)
+elapsed = time.perf_counter() - started
+os.write(report, f"{elapsed} {usage.ru_utime + usage.ru_stime} {usage.ru_maxrss * 1024}".encode())
+"""
+
 def run(request):
-    """(answer, (wall seconds, CPU seconds), peak resident bytes) of one assistant process.
-    Forked by hand, since wait4 must reap the child to report its own peak."""
-    in_read, in_write = os.pipe()
-    out_read, out_write = os.pipe()
-    pid = os.fork()
-    if pid == 0:
-        os.dup2(in_read, 0)
-        os.dup2(out_write, 1)
-        os.closerange(3, 256)
-        os.execv(program, [program, "--assistant", "--database", db])
-    os.close(in_read)
-    os.close(out_write)
-    started = time.perf_counter()
-    view = memoryview(request)
-    while view:
-        view = view[os.write(in_write, view[:1 << 20]):]
-    os.close(in_write)
-    chunks = []
-    while chunk := os.read(out_read, 1 << 16):
-        chunks.append(chunk)
-    os.close(out_read)
-    _, _, usage = os.wait4(pid, 0)
-    elapsed = time.perf_counter() - started
-    return json.loads(b"".join(chunks)), (elapsed, usage.ru_utime + usage.ru_stime), usage.ru_maxrss * 1024
+    """(answer, (wall seconds, CPU seconds), peak resident bytes) of one assistant process."""
+    report_read, report_write = os.pipe()
+    launcher = subprocess.Popen([sys.executable, "-c", LAUNCHER, str(report_write), program, "--assistant",
+                                 "--database", db], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                pass_fds=[report_write])
+    os.close(report_write)
+    output, _ = launcher.communicate(request)
+    with os.fdopen(report_read, "rb") as report:
+        elapsed, cpu, peak = report.read().split()
+    return json.loads(output), (float(elapsed), float(cpu)), int(peak)
 
 def assistant(request):
     answer, _, _ = run(json.dumps(request).encode())

@@ -7,6 +7,7 @@
 
 #include "assistant/dispatch_request.h"
 #include "assistant_actions/request_keys.h"
+#include "common/json_long_strings.h"
 #include "common/standard_streams.h"
 #include "backup/upgrade_schema.h"
 #include "common/text.h"
@@ -46,7 +47,7 @@ Result<ActionAnswer> answer_assistant_request(const std::vector<std::string>& ar
     // The raw text goes before the request runs: a request may carry megabytes of Base64.
     KF_ASSIGN(const std::string input, read_up_to(input_fd, assistant_request_limit + 1));
     if (input.size() > assistant_request_limit) return fail("Request too large");
-    KF_ASSIGN(request, parse_json(input));
+    KF_ASSIGN(request, parse_json_moving_long_strings(input));
   }
 
   KF_ASSIGN(Connection connection, open_database(database_file.string()));

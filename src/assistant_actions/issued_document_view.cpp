@@ -44,16 +44,18 @@ std::string issued_document_token(std::string_view snapshot, const std::optional
 }
 
 Result<Json> read_issued_document(Connection& connection, std::int64_t id) {
-  KF_ASSIGN(const IssuedDocumentRow row, read_issued_document_row(connection, id));
+  std::string token;
+  KF_ASSIGN(const IssuedDocumentRow row,
+            read_issued_document_row(connection, id, [&](const IssuedDocumentRow& read, auto pdf) {
+              token = issued_document_token(read.snapshot, pdf);
+            }));
   KF_ASSIGN(Json snapshot, parse_json(row.snapshot));
-  std::optional<std::span<const std::uint8_t>> pdf;
-  if (row.bytes) pdf = std::span<const std::uint8_t>(*row.bytes);
   Json view = Json::object();
-  view["hasPdf"] = row.bytes.has_value();
+  view["hasPdf"] = row.has_pdf;
   view["id"] = id;
   view["kind"] = row.kind;
   view["snapshot"] = std::move(snapshot);
-  view["token"] = issued_document_token(row.snapshot, pdf);
+  view["token"] = std::move(token);
   return view;
 }
 

@@ -23,6 +23,8 @@ inline constexpr std::string_view query_returned_no_rows = "Query returned no ro
 inline constexpr std::string_view database_path_has_nul =
     "The database path contains a NUL byte and cannot be opened.";
 inline constexpr std::string_view statement_is_empty = "The SQL text holds no statement.";
+// Incremental blob I/O on a cell whose size is not the one it was given.
+inline constexpr std::string_view blob_size_mismatch = "The stored value does not have the expected size.";
 // A column read outside the current row (no row, or an index past the last column).
 std::string column_not_available(int index);
 // A column whose storage class (SQLITE_INTEGER, SQLITE_TEXT, ...) is not the one expected.

@@ -1,5 +1,6 @@
 #include "common/sqlite.h"
 
+#include <memory>
 #include <utility>
 
 #include "common/facility_texts.h"
@@ -158,12 +159,6 @@ Status Statement::bind_blob(int index, std::span<const std::uint8_t> value) {
   return check_bind(sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT));
 }
 
-Status Statement::bind_blob_unowned(int index, std::span<const std::uint8_t> value) {
-  reset_if_busy();
-  if (value.empty()) return check_bind(sqlite3_bind_zeroblob(stmt_, index, 0));
-  return check_bind(sqlite3_bind_blob64(stmt_, index, value.data(), value.size(), SQLITE_STATIC));
-}
-
 Status Statement::bind_blob(int index, std::string_view bytes) {
   return bind_blob(index, std::span<const std::uint8_t>(
                               reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -284,6 +279,33 @@ Result<std::optional<std::vector<std::uint8_t>>> Statement::column_optional_blob
   }
   KF_ASSIGN(std::vector<std::uint8_t> bytes, column_blob(index));
   return std::optional<std::vector<std::uint8_t>>{std::move(bytes)};
+}
+
+Result<std::optional<std::span<const std::uint8_t>>> Statement::column_optional_blob_view(int index) const {
+  using View = std::optional<std::span<const std::uint8_t>>;
+  KF_TRY(check_column(index, SQLITE_BLOB, true));
+  if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return View{};
+  const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, index));
+  const int size = sqlite3_column_bytes(stmt_, index);
+  if (data == nullptr || size <= 0) return View{std::span<const std::uint8_t>{}};
+  return View{std::span<const std::uint8_t>(data, static_cast<std::size_t>(size))};
+}
+
+// ---- incremental blob I/O -------------------------------------------------------------------
+
+Status write_blob_cell(Connection& connection, const BlobCell& cell, std::span<const std::uint8_t> bytes) {
+  sqlite3* const db = connection.handle();
+  sqlite3_blob* opened = nullptr;
+  const int rc = sqlite3_blob_open(db, "main", cell.table, cell.column, cell.rowid, 1, &opened);
+  const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> blob(opened, sqlite3_blob_close);
+  if (rc != SQLITE_OK) return fail(engine_message(db));
+  if (static_cast<std::size_t>(sqlite3_blob_bytes(opened)) != bytes.size()) {
+    return fail(std::string(facility_texts::blob_size_mismatch));
+  }
+  if (sqlite3_blob_write(opened, bytes.data(), static_cast<int>(bytes.size()), 0) != SQLITE_OK) {
+    return fail(engine_message(db));
+  }
+  return success();
 }
 
 // ---- Savepoint ----------------------------------------------------------------------------

@@ -87,9 +87,6 @@ class Statement {
   Status bind_text(int index, std::string_view value);
   Status bind_blob(int index, std::span<const std::uint8_t> value);
   Status bind_blob(int index, std::string_view bytes);
-  // Binds the bytes without copying them: they must stay alive and unchanged until the statement
-  // is reset, rebound or finalized. For large values bound for one step.
-  Status bind_blob_unowned(int index, std::span<const std::uint8_t> value);
   Status bind_null(int index);
   Status bind_optional_i64(int index, const std::optional<std::int64_t>& value);
   Status bind_optional_text(int index, const std::optional<std::string>& value);
@@ -125,6 +122,9 @@ class Statement {
   Result<std::optional<std::string>> column_optional_text(int index) const;
   Result<std::vector<std::uint8_t>> column_blob(int index) const;
   Result<std::optional<std::vector<std::uint8_t>>> column_optional_blob(int index) const;
+  // The blob (or NULL) in place, without a copy: valid until the statement steps, is reset or
+  // is finalized.
+  Result<std::optional<std::span<const std::uint8_t>>> column_optional_blob_view(int index) const;
 
  private:
   friend class Connection;
@@ -140,6 +140,18 @@ class Statement {
 
   sqlite3_stmt* stmt_ = nullptr;
 };
+
+// One blob cell of an existing row of the main database.
+struct BlobCell {
+  const char* table;
+  const char* column;
+  std::int64_t rowid;
+};
+
+// Writes `bytes` over the cell, which must hold exactly as many bytes (given as zeroblob(N)),
+// through incremental blob I/O: a statement would build the row's record whole in memory, this
+// writes a value of megabytes straight into the pages.
+Status write_blob_cell(Connection& connection, const BlobCell& cell, std::span<const std::uint8_t> bytes);
 
 namespace sqlite_detail {
 template <class T>

@@ -13,7 +13,10 @@ constexpr std::string_view select_kind_sql = "SELECT kind FROM issued_documents 
 constexpr std::string_view archive_voucher_sql =
     "INSERT INTO voucher_revisions(document_id,snapshot,bytes) SELECT id,snapshot,bytes FROM issued_documents "
     "WHERE id=?1 AND bytes IS NOT NULL";
-constexpr std::string_view replace_voucher_sql = "UPDATE issued_documents SET snapshot=?1,bytes=?2 WHERE id=?3";
+// A PDF of megabytes would go through the statement's record whole, as much again in memory:
+// the statement gives the cell its size only (zeros at the record's end are never built), and
+// the bytes follow in pieces.
+constexpr std::string_view replace_voucher_sql = "UPDATE issued_documents SET snapshot=?1,bytes=zeroblob(?2) WHERE id=?3";
 constexpr std::string_view store_first_bytes_sql = "UPDATE issued_documents SET bytes=?1 WHERE id=?2 AND bytes IS NULL";
 constexpr std::string_view select_bytes_sql = "SELECT bytes FROM issued_documents WHERE id=?1";
 constexpr std::string_view select_row_sql = "SELECT kind,snapshot,bytes FROM issued_documents WHERE id=?1";
@@ -61,11 +64,10 @@ Status store_document_version(Connection& db, std::int64_t id, std::string_view 
     KF_TRY(archive.execute());
   }
   KF_ASSIGN(Statement replace, db.prepare(replace_voucher_sql));
-  // Bound without a copy: a PDF may be megabytes, and the statement ends here.
-  KF_TRY(replace.bind_text(1, snapshot));
-  KF_TRY(replace.bind_blob_unowned(2, bytes));
-  KF_TRY(replace.bind_i64(3, id));
-  return replace.execute();
+  KF_TRY(replace.bind_all(snapshot, static_cast<std::int64_t>(bytes.size()), id));
+  KF_TRY(replace.execute());
+  if (db.changes() == 0) return success();
+  return write_blob_cell(db, {"issued_documents", "bytes", id}, bytes);
 }
 
 Result<std::optional<std::int64_t>> find_issued_document_id(Connection& db, std::int64_t booking_id,
@@ -86,14 +88,16 @@ Result<std::int64_t> insert_issued_document(Connection& db, std::int64_t booking
   return db.last_insert_rowid();
 }
 
-Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id) {
+Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id, const IssuedDocumentReader& see) {
   KF_ASSIGN(Statement select, db.prepare(select_row_sql));
   KF_TRY(select.bind_all(id));
   KF_TRY(select.step_row());
   IssuedDocumentRow row;
   KF_ASSIGN(row.kind, select.column_text(0));
   KF_ASSIGN(row.snapshot, select.column_text(1));
-  KF_ASSIGN(row.bytes, select.column_optional_blob(2));
+  KF_ASSIGN(const std::optional<std::span<const std::uint8_t>> pdf, select.column_optional_blob_view(2));
+  row.has_pdf = pdf.has_value();
+  see(row, pdf);
   select.reset();
   return row;
 }

@@ -7,6 +7,7 @@
 // own, so each read-then-write step runs in one BEGIN IMMEDIATE transaction.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,12 +31,16 @@ struct PreparedDocument {
 // One row as stored, read by its id.
 struct IssuedDocumentRow {
   std::string kind;
-  std::string snapshot;                              // the snapshot's JSON text, as stored
-  std::optional<std::vector<std::uint8_t>> bytes;  // none until the document is completed
+  std::string snapshot;  // the snapshot's JSON text, as stored
+  bool has_pdf = false;  // none until the document is completed
 };
 
-// The row with this id; the query's own text when there is none.
-Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id);
+// Sees a row and its PDF (none until the document is completed) in place, while it is read.
+using IssuedDocumentReader = std::function<void(const IssuedDocumentRow& row, std::optional<std::span<const std::uint8_t>> pdf)>;
+
+// The row with this id, handed to `see` with its PDF, so a PDF of megabytes is not copied to be
+// hashed; the query's own text when there is none.
+Result<IssuedDocumentRow> read_issued_document_row(Connection& db, std::int64_t id, const IssuedDocumentReader& see);
 
 // The stored PDF of the document with this id, none while it has none; the query's own text
 // when there is no such row.

@@ -76,6 +76,50 @@ TEST(SqliteStatement, TextAndBlobsKeepEveryByte) {
   EXPECT_FALSE(*select->step());
 }
 
+TEST(SqliteStatement, ABlobViewSeesTheBytesInPlace) {
+  Connection db = memory_database();
+  ASSERT_TRUE(db.execute_batch("CREATE TABLE t(v); INSERT INTO t VALUES(x'00ff10'), (x''), (NULL), ('text');").ok());
+  auto select = db.prepare("SELECT v FROM t ORDER BY rowid");
+  ASSERT_TRUE(select.ok());
+  ASSERT_TRUE(select->step_row().ok());
+  const auto bytes = select->column_optional_blob_view(0);
+  ASSERT_TRUE(bytes.ok() && bytes->has_value());
+  EXPECT_EQ(std::vector<std::uint8_t>((*bytes)->begin(), (*bytes)->end()), (std::vector<std::uint8_t>{0x00, 0xff, 0x10}));
+  ASSERT_TRUE(select->step_row().ok());
+  const auto empty = select->column_optional_blob_view(0);
+  ASSERT_TRUE(empty.ok() && empty->has_value());
+  EXPECT_TRUE((*empty)->empty());  // an empty blob is no NULL
+  ASSERT_TRUE(select->step_row().ok());
+  EXPECT_EQ(*select->column_optional_blob_view(0), std::nullopt);
+  ASSERT_TRUE(select->step_row().ok());
+  EXPECT_FALSE(select->column_optional_blob_view(0).ok());  // a text is no blob
+}
+
+TEST(SqliteBlobCell, WritesACellGivenItsSizeAndNothingElse) {
+  Connection db = memory_database();
+  ASSERT_TRUE(db.execute_batch("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, v BLOB);"
+                               "INSERT INTO t VALUES(1, 'a', zeroblob(5)), (2, 'b', zeroblob(0));")
+                  .ok());
+  const std::vector<std::uint8_t> five = {1, 2, 3, 4, 5};
+  ASSERT_TRUE(write_blob_cell(db, {"t", "v", 1}, five).ok());
+  ASSERT_TRUE(write_blob_cell(db, {"t", "v", 2}, std::span<const std::uint8_t>()).ok());
+
+  // A size other than the cell's, a row or column that is not there: refused, nothing written.
+  EXPECT_EQ(write_blob_cell(db, {"t", "v", 1}, std::vector<std::uint8_t>{9, 9}).error(),
+            "The stored value does not have the expected size.");
+  EXPECT_EQ(write_blob_cell(db, {"t", "v", 3}, five).error(), "no such rowid: 3");
+  EXPECT_EQ(write_blob_cell(db, {"t", "missing", 1}, five).error(), "no such column: \"missing\"");
+
+  auto select = db.prepare("SELECT name, v FROM t ORDER BY id");
+  ASSERT_TRUE(select.ok());
+  ASSERT_TRUE(select->step_row().ok());
+  EXPECT_EQ(*select->column_text(0), "a");
+  EXPECT_EQ(*select->column_blob(1), five);
+  ASSERT_TRUE(select->step_row().ok());
+  EXPECT_EQ(*select->column_text(0), "b");
+  EXPECT_TRUE(select->column_blob(1)->empty());
+}
+
 TEST(SqliteStatement, BindAllBindsEachValueByItsType) {
   Connection db = memory_database();
   ASSERT_TRUE(db.execute_batch("CREATE TABLE t(a, b, c, d, e, f, g, h, i);").ok());
