@@ -24,11 +24,15 @@ function(keyfold_folder_library folder)
   target_link_libraries(${target} PUBLIC ${arg_LINKS})
 endfunction()
 
-# Unicode case mapping (the assistant's guest filter) comes from ICU's common library.
-pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
+# Unicode case mapping and character classes come from ICU's common library, opened on first
+# use (src/common/icu_library.cpp) so that no request pays for loading it before it needs it:
+# only its headers are part of the build. The package names its dependency itself
+# (packaging/make_deb.sh), as dpkg-shlibdeps cannot see a library that is opened, not linked.
+pkg_check_modules(ICU_UC REQUIRED icu-uc)
 
 keyfold_folder_library(common
-  LINKS SQLite::SQLite3 nlohmann_json::nlohmann_json OpenSSL::Crypto PkgConfig::ICU_UC Threads::Threads)
+  LINKS SQLite::SQLite3 nlohmann_json::nlohmann_json OpenSSL::Crypto Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(keyfold_common PUBLIC ${ICU_UC_INCLUDE_DIRS})
 # build_info.h: the version and application identifier, generated from VERSION.
 target_include_directories(keyfold_common PUBLIC "${CMAKE_BINARY_DIR}/generated")
 keyfold_folder_library(records USES common)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built CMake tree: the install target staged under /usr and
 # stripped, the documentation Debian asks for, the dependencies that dpkg-shlibdeps computes from
-# the binaries, and dpkg-deb. Prints the package's path.
+# the binaries (and ICU's, which the program opens itself), and dpkg-deb. Prints the package's path.
 # Usage: packaging/make_deb.sh <build folder> <output folder>
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -66,6 +66,16 @@ if [ -z "$depends" ]; then
   echo "dpkg-shlibdeps computed no dependencies" >&2
   exit 1
 fi
+# The program opens ICU's common library on first use instead of linking it, so dpkg-shlibdeps
+# cannot see it: its dependency is the shlibs entry of the major version the build used.
+icu_major="$(sed -n 's/^ICU_UC_VERSION:INTERNAL=\([0-9]*\).*/\1/p' "$build/CMakeCache.txt")"
+icu_depends="$(awk -v major="$icu_major" '$1 == "libicuuc" && $2 == major { $1 = ""; $2 = ""; sub(/^ +/, ""); print; exit }' \
+  /var/lib/dpkg/info/*.shlibs)"
+if [ -z "$icu_major" ] || [ -z "$icu_depends" ]; then
+  echo "no installed package provides libicuuc.so.${icu_major:-?}" >&2
+  exit 1
+fi
+depends="$depends, $icu_depends"
 
 install -d "$stage/DEBIAN"
 cat >"$stage/DEBIAN/control" <<EOF

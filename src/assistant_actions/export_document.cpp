@@ -115,7 +115,7 @@ Result<Json> export_to_desktop(Connection& connection, std::int64_t id, Json doc
   KF_ASSIGN(const std::string issue_date, require_text(snapshot, "issueDate"));
   if (lacks_four_whole_bytes(issue_date)) return fail("Invalid issue date");
 
-  std::string name = guest_file_slug(guest);
+  KF_ASSIGN(std::string name, guest_file_slug(guest));
   if (kind == "invoice") {
     name += "-invoice-" + year + "-" + std::to_string(id) + "-" + std::string(first_characters(issue_date, 4));
   } else {

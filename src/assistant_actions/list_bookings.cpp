@@ -23,18 +23,26 @@ struct BookingFilter {
   bool keeps(const Booking& booking) const {
     if (booking.cancelled && !include_cancelled) return false;
     if (apartment_id && booking.apartment_id != *apartment_id) return false;
-    if (lowered_guest && to_lower_case(booking.guest).find(*lowered_guest) == std::string::npos) return false;
+    if (lowered_guest && !guest_matches(booking.guest)) return false;
     if (arrival_from && booking.arrival < *arrival_from) return false;
     if (arrival_before && !(booking.arrival < *arrival_before)) return false;
     return true;
   }
+
+  // ICU was loaded when the filter was read, so the mapping cannot fail here.
+  bool guest_matches(const std::string& guest) const {
+    const Result<std::string> lowered = to_lower_case(guest);
+    return lowered.ok() && lowered->find(*lowered_guest) != std::string::npos;
+  }
 };
 
-BookingFilter read_booking_filter(const Json& request) {
+Result<BookingFilter> read_booking_filter(const Json& request) {
   BookingFilter filter;
   filter.include_cancelled = key_is_true(request, "includeCancelled");
   filter.apartment_id = read_integer_key(request, "apartmentId");
-  if (const auto guest = read_text_key(request, "guest")) filter.lowered_guest = to_lower_case(*guest);
+  if (const auto guest = read_text_key(request, "guest")) {
+    KF_ASSIGN(filter.lowered_guest, to_lower_case(*guest));
+  }
   filter.arrival_from = read_text_key(request, "arrivalFrom");
   filter.arrival_before = read_text_key(request, "arrivalBefore");
   return filter;
@@ -43,7 +51,7 @@ BookingFilter read_booking_filter(const Json& request) {
 }  // namespace
 
 Result<TextSpool> list_bookings_action(Connection& connection, const Json& request) {
-  const BookingFilter filter = read_booking_filter(request);
+  KF_ASSIGN(const BookingFilter filter, read_booking_filter(request));
   // The apartments are read as every full load reads them, so that a damaged apartment fails
   // the listing as it fails every other read.
   KF_TRY(load_apartments(connection));

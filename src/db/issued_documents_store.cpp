@@ -57,6 +57,8 @@ Result<std::string> read_kind(Connection& db, std::int64_t id) {
 Status store_document_version(Connection& db, std::int64_t id, std::string_view snapshot,
                               std::span<const std::uint8_t> bytes) {
   KF_TRY(db.execute_batch(schema::create_voucher_revisions_table));
+  // The cell holds zeros until the PDF is written into it: never the one without the other.
+  KF_ASSIGN(Savepoint savepoint, Savepoint::begin(db, "store_document_version"));
   {
     // Only a version that has a PDF is worth keeping; a first completion archives nothing.
     KF_ASSIGN(Statement archive, db.prepare(archive_voucher_sql));
@@ -66,8 +68,8 @@ Status store_document_version(Connection& db, std::int64_t id, std::string_view 
   KF_ASSIGN(Statement replace, db.prepare(replace_voucher_sql));
   KF_TRY(replace.bind_all(snapshot, static_cast<std::int64_t>(bytes.size()), id));
   KF_TRY(replace.execute());
-  if (db.changes() == 0) return success();
-  return write_blob_cell(db, {"issued_documents", "bytes", id}, bytes);
+  if (db.changes() != 0) KF_TRY(write_blob_cell(db, {"issued_documents", "bytes", id}, bytes));
+  return savepoint.release();
 }
 
 Result<std::optional<std::int64_t>> find_issued_document_id(Connection& db, std::int64_t booking_id,

@@ -56,7 +56,8 @@ Result<std::int64_t> insert_issued_document(Connection& db, std::int64_t booking
                                             std::string_view snapshot);
 
 // Stores a new snapshot and PDF for the document, first archiving the version it replaces when
-// that one has a PDF. Checks nothing about the kind and opens no transaction: the caller's.
+// that one has a PDF, all or nothing. Checks nothing about the kind: the caller reads it in the
+// same transaction.
 Status store_document_version(Connection& db, std::int64_t id, std::string_view snapshot,
                               std::span<const std::uint8_t> bytes);
 

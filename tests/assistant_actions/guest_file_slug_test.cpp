@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace keyfold {
 namespace {
+
+// The slug, or the failure's text (which no expected slug equals).
+std::string slug_of(std::string_view guest) {
+  const Result<std::string> slug = guest_file_slug(guest);
+  return slug.ok() ? *slug : "failed: " + slug.error();
+}
 
 TEST(GuestFileSlug, KeepsLettersAndDigitsOfEveryScriptAndHyphensTheRest) {
   struct Case {
@@ -29,23 +36,23 @@ TEST(GuestFileSlug, KeepsLettersAndDigitsOfEveryScriptAndHyphensTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(guest_file_slug(c.guest), c.slug);
+    EXPECT_EQ(slug_of(c.guest), c.slug);
   }
 }
 
 TEST(GuestFileSlug, CountsItsHundredCharactersInCodePoints) {
-  EXPECT_EQ(guest_file_slug(std::string(150, 'a')), std::string(100, 'a'));
+  EXPECT_EQ(slug_of(std::string(150, 'a')), std::string(100, 'a'));
   // Two-byte letters: 100 of them are 200 bytes, all kept.
   std::string accented;
   for (int i = 0; i < 150; ++i) accented += "é";
   std::string hundred;
   for (int i = 0; i < 100; ++i) hundred += "é";
-  EXPECT_EQ(guest_file_slug(accented), hundred);
+  EXPECT_EQ(slug_of(accented), hundred);
   // The 101st character is cut before it is mapped; a hyphen at the cut is removed as at any end.
-  EXPECT_EQ(guest_file_slug(std::string(99, 'a') + " b"), std::string(99, 'a'));
-  EXPECT_EQ(guest_file_slug(std::string(98, 'a') + " b"), std::string(98, 'a') + "-b");
+  EXPECT_EQ(slug_of(std::string(99, 'a') + " b"), std::string(99, 'a'));
+  EXPECT_EQ(slug_of(std::string(98, 'a') + " b"), std::string(98, 'a') + "-b");
   // Hyphens removed from the front still counted among the hundred.
-  EXPECT_EQ(guest_file_slug(std::string(100, '-') + "abc"), "Guest");
+  EXPECT_EQ(slug_of(std::string(100, '-') + "abc"), "Guest");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace keyfold {
 namespace {
 
@@ -25,7 +27,9 @@ TEST(ToLowerCase, FullUnicodeMappingInTheRootLocale) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(to_lower_case(c.text), c.lowered);
+    const Result<std::string> lowered = to_lower_case(c.text);
+    ASSERT_TRUE(lowered.ok()) << lowered.error();
+    EXPECT_EQ(*lowered, c.lowered);
   }
 }
 

@@ -112,9 +112,10 @@ class DebianPackage(unittest.TestCase):
         self.assertIn(f" Version: {self.version}\n", info)
         self.assertIn(" Description: Private offline booking notebook\n", info)
         self.assertEqual(self.field("Architecture"), architecture)
-        # Computed from the binaries: the C library, the core's libraries and the window's.
+        # Computed from the binaries: the C library, the core's libraries and the window's; and ICU,
+        # which the program opens when it first needs it.
         depends = [entry.split(" ")[0] for entry in re.split(r",\s*", self.field("Depends"))]
-        for library in ("libc6", "libsqlite3-0", "zlib1g", "libbrotli1", "libgtk-3-0", "libwebkit2gtk-4.1-0"):
+        for library in ("libc6", "libsqlite3-0", "zlib1g", "libbrotli1", "libgtk-3-0", "libwebkit2gtk-4.1-0", "libicu72"):
             self.assertIn(library, depends)
         # The interface is embedded and the PDF runtime is no part of the system.
         for absent in ("nodejs", "libnode108", "libssl3"):
@@ -177,6 +178,11 @@ class DebianPackage(unittest.TestCase):
         self.assertTrue(answer["ok"])
         self.assertEqual(answer["data"]["appVersion"], "0.2.3")
         self.assertFalse(answer["data"]["bundledPdfRuntime"])
+
+        # The guest filter lowers its text with ICU, opened on this first use.
+        listed = run([program, "--assistant"], input='{"action":"list_bookings","guest":"\u017dELJKO"}', env=environment)
+        self.assertEqual(listed.stderr, "")
+        self.assertEqual(json.loads(listed.stdout), {"ok": True, "data": []}, listed.stdout)
 
 
 def main():
