@@ -243,8 +243,11 @@ async function measure_full(browser, url, figures, profile_prefix) {
     await page.getByRole('button', { name: /^Reservations/ }).click();
     await page.locator('tbody tr').first().waitFor();
     figures.all_years.push(await all_years(page));
-    // A long list draws only the rows near the viewport; the table counts them all.
-    await page.waitForFunction(() => Number(document.querySelector('table')?.getAttribute('aria-rowcount')) > 9000);
+    // A long list draws only the rows near the viewport and the table counts them all; a build
+    // from before that draws every row.
+    await page.waitForFunction(
+      () => Number(document.querySelector('table')?.getAttribute('aria-rowcount')) > 9000 || document.querySelectorAll('tbody tr').length > 9000,
+    );
     figures.reservations.push(await focus_reload(page));
     figures.listed = await page.evaluate(() => document.querySelector('.nav-count')?.textContent ?? '');
     if (profiler) {
