@@ -3,7 +3,8 @@
 // month and Reservations screen, from a click on a stay to its dialog drawn, and from "Save" to
 // the reloaded Calendar drawn, and from "All years" chosen to the list drawn (a long list draws
 // the rows near the viewport); beside them the floor the Calendar is held to: JSON.parse of the
-// same reply plus the same month drawn with no reservations.
+// same reply plus the same month drawn with no reservations. "Drawn" is the page's frame made
+// (the task after its animation frame); the compositor's drawing of it on screen is not timed.
 //
 // Usage: npm run build && npm run bench
 //   ROUNDS=n         rounds (default 9); every round measures every build once
@@ -183,7 +184,20 @@ function save_to_reload(page) {
     const notes = document.querySelector('dialog.modal textarea');
     notes.value += `Edited at ${performance.now()}. `;
     notes.dispatchEvent(new Event('input', { bubbles: true }));
-    await new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+    // The click comes once the dialog and the note are on screen, as a person's would. Chromium's
+    // software compositor takes some 150-300 ms to draw a frame under the dialog's blurred
+    // backdrop, and the frames after it wait for that: a click sooner would be timed with the
+    // drawing of the dialog itself. A frame is produced at the display's pace (about 17 ms)
+    // again only once that is done; the first two or three come sooner, before the wait.
+    const frame = () => new Promise((done) => requestAnimationFrame(() => done(performance.now())));
+    const waited_since = performance.now();
+    let last = await frame();
+    for (let at_pace = 0; at_pace < 6 && last - waited_since < 3000; ) {
+      const now = await frame();
+      at_pace = now - last < 25 ? at_pace + 1 : 0;
+      last = now;
+    }
+    await new Promise((done) => setTimeout(done, 0));
     const submit = document.querySelector('dialog.modal button[type=submit]');
     const drawn = window.__bench.next_draw();
     const own_ms = window.__bench.own_ms;
