@@ -35,6 +35,7 @@
 #include "common/facility_texts.h"
 #include "common/folders.h"
 #include "common/json.h"
+#include "common/process_signals.h"
 #include "lib/bridge/bridge_arguments.h"
 #include "lib/bridge/command_call.h"
 #include "lib/bridge/command_reply.h"
@@ -253,6 +254,7 @@ class Bridge {
 int main() {
   using namespace keyfold;
   std::signal(SIGPIPE, SIG_IGN);
+  ignore_file_size_limit_signal();  // as the window does
   // A request or reply carrying a PDF is megabytes long: through a pipe of the default 64 KiB
   // it crosses in hundreds of turns between the two processes. Larger pipes where allowed.
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);

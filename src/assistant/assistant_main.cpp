@@ -7,12 +7,13 @@
 
 #include "assistant/assistant_mode.h"
 #include "common/allocator_tuning.h"
-#include "common/standard_streams.h"
+#include "common/process_signals.h"
 
 namespace keyfold {
 
 int assistant_main(int argc, char** argv) {
   ignore_broken_pipe_signal();
+  ignore_file_size_limit_signal();
   return_large_blocks_at_once();
   std::vector<std::string> arguments;
   for (int i = 2; i < argc; ++i) arguments.emplace_back(argv[i]);

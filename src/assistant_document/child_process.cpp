@@ -105,6 +105,7 @@ class PosixProcessStarter final : public ProcessStarter {
     sigset_t default_signals;
     sigemptyset(&default_signals);
     sigaddset(&default_signals, SIGPIPE);
+    sigaddset(&default_signals, SIGXFSZ);
     sigset_t empty_mask;
     sigemptyset(&empty_mask);
     error = posix_spawnattr_setsigdefault(&setup.attributes, &default_signals);

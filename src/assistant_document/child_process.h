@@ -43,8 +43,8 @@ class ProcessStarter {
   virtual Result<std::unique_ptr<ChildProcess>> start(const ChildCommand& command) = 0;
 };
 
-// posix_spawn with a close-on-exec input pipe; the child gets the default action for SIGPIPE
-// back (this process ignores it) and an empty signal mask. Starting a child puts this
+// posix_spawn with a close-on-exec input pipe; the child gets the default actions for SIGPIPE
+// and SIGXFSZ back (this process ignores them) and an empty signal mask. Starting a child puts this
 // process's SIGCHLD back to its default action, so that the child can be waited for.
 ProcessStarter& posix_process_starter();
 

@@ -128,6 +128,7 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  if (path_holds_nul(path)) return os_failure(EINVAL);
   // Written whole and flushed under a temporary name first, so that a process killed (or a
   // machine powered off) while it writes never leaves a partial file under the final name.
   const auto salt = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^

@@ -29,7 +29,8 @@ int write_all(int fd, std::string_view bytes);
 // finished file then takes its name without ever replacing one, so the name never shows a
 // partial file, even after a kill or a power loss. When the write, the flush or the close
 // fails, the file is deleted (a failure of the deletion is ignored) and the answer is the
-// failure's own text. `mode` is filtered by the process umask as usual.
+// failure's own text. A path with a NUL inside answers the text for EINVAL, creating nothing.
+// `mode` is filtered by the process umask as usual.
 Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0666);
 
 // Opens `path` for writing, creating it or emptying an existing file, and writes all of `bytes`.

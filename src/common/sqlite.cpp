@@ -117,6 +117,11 @@ Status Connection::set_busy_timeout(int milliseconds) {
 
 bool Connection::in_autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
 
+bool Connection::roll_back_open_transaction() noexcept {
+  if (!in_autocommit()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return in_autocommit();
+}
+
 // ---- Statement ----------------------------------------------------------------------------
 
 Statement::Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}

@@ -61,6 +61,9 @@ class Connection {
   Status set_busy_timeout(int milliseconds);
   // True when no transaction is open on the connection.
   bool in_autocommit() const;
+  // Rolls back a transaction left open, if any; true when none is open afterwards. Allocates
+  // nothing of ours and never throws, so that it may run while an exception unwinds.
+  bool roll_back_open_transaction() noexcept;
 
  private:
   explicit Connection(sqlite3* db) : db_(db) {}

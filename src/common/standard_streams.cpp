@@ -1,7 +1,6 @@
 #include "common/standard_streams.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,8 +28,6 @@ bool wait_until_ready(int fd, short events) {
 }
 
 }  // namespace
-
-void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
 
 Result<std::string> read_up_to(int fd, std::size_t max_bytes) {
   std::string bytes;

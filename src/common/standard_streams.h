@@ -11,9 +11,6 @@ namespace keyfold {
 // The standard streams as the two command-line modes use them: raw descriptors, no stdio
 // buffering, so nothing is left to flush when the process ends.
 
-// Ignores SIGPIPE, so that a closed reader never ends the process without its exit code.
-void ignore_broken_pipe_signal();
-
 // Reads the descriptor to its end, but never more than `max_bytes`; the caller tells "too
 // large" from a result of exactly `max_bytes` when it asked for one byte more than it accepts.
 // A non-blocking descriptor is waited on until input comes. Fails with the operating system's

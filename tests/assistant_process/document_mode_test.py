@@ -3,6 +3,7 @@
 import json
 import os
 import shutil
+import signal
 import subprocess
 import unittest
 
@@ -58,9 +59,11 @@ class DocumentModeTest(unittest.TestCase):
         self.assertEqual(sorted(environ),
                          sorted(f"{k}={v}".encode() for k, v in expected_env.items()))
 
-        # The runtime gets the default action for SIGPIPE back although the mode ignores it.
+        # The runtime gets the default actions for SIGPIPE and SIGXFSZ back although the mode
+        # ignores them.
         mask = int(read_bytes(os.path.join(self.log, "sigign")).split()[1], 16)
-        self.assertEqual(mask & (1 << 12), 0)
+        for signal_number in (signal.SIGPIPE, signal.SIGXFSZ):
+            self.assertEqual(mask & (1 << (signal_number - 1)), 0, signal_number)
 
     def test_request_shapes(self):
         cases = [

@@ -64,6 +64,12 @@ TEST(CreateNewFile, AppliesTheRequestedModeAndAnswersTheOsTextForBadPlaces) {
   const auto on_folder = create_new_file(folder / "taken", "x");
   ASSERT_FALSE(on_folder.ok());
   EXPECT_EQ(on_folder.error(), os_text(EEXIST));
+
+  // The kernel would read the path only up to the NUL, and create "cut" instead.
+  const auto with_nul = create_new_file(fs::path((folder / "cut").string() + std::string("\0/x", 3)), "x");
+  ASSERT_FALSE(with_nul.ok());
+  EXPECT_EQ(with_nul.error(), os_text(EINVAL));
+  EXPECT_FALSE(fs::exists(folder / "cut"));
 }
 
 TEST(CreateNewFile, DeletesThePartialFileWhenTheDiskFillsUp) {

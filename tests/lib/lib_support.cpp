@@ -1,6 +1,7 @@
 #include "lib/lib_support.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <future>
@@ -78,6 +79,22 @@ std::shared_ptr<DatabaseState> memory_state() {
   Result<Connection> connection = Connection::open_in_memory();
   EXPECT_TRUE(connection.ok());
   return DatabaseState::connected("/data/keyfold.sqlite", std::move(connection).value());
+}
+
+void stop_a_command_beyond_rollback(DatabaseState& state) {
+  try {
+    Result<DatabaseLock> lock = lock_database(state);
+    ASSERT_TRUE(lock.ok());
+    ASSERT_TRUE(lock->connection().execute_batch("BEGIN IMMEDIATE").ok());
+    sqlite3_set_authorizer(
+        lock->connection().handle(),
+        [](void*, int action, const char*, const char*, const char*, const char*) {
+          return action == SQLITE_TRANSACTION ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
+    throw std::runtime_error("a command stopped half-way");
+  } catch (const std::runtime_error&) {
+  }
 }
 
 Json value_of(const Json& envelope) {

@@ -62,6 +62,10 @@ class TestHost {
 // A connected state on a private in-memory database, named "/data/keyfold.sqlite".
 std::shared_ptr<DatabaseState> memory_state();
 
+// Stops a command half-way through a transaction that cannot be rolled back (an authorizer
+// refuses every transaction statement), which leaves `state` poisoned.
+void stop_a_command_beyond_rollback(DatabaseState& state);
+
 // The value of {"ok":true,"value":V}; fails the test for a rejection.
 Json value_of(const Json& envelope);
 // The message of {"ok":false,"error":"..."}; fails the test for a success.

@@ -46,7 +46,8 @@ std::string run_row(const CommandContext& context, const CommandDefinition& row,
 
 std::string run_row_guarded(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments) {
   // A failure that escapes a body (out of memory, a broken invariant) ends only this command;
-  // it never crosses into the host's event loop. A lock held meanwhile is poisoned by then.
+  // it never crosses into the host's event loop. A lock held meanwhile has rolled back what the
+  // body had begun by then.
   try {
     return run_row(context, row, arguments);
   } catch (const std::exception& error) {

@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A path with a NUL inside names no folder: the kernel would read a shorter path.
 bool is_existing_folder(const fs::path& folder) {
+  if (path_holds_nul(folder)) return false;
   struct stat info {};
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

@@ -36,8 +36,12 @@ DatabaseLock::DatabaseLock(DatabaseLock&& other) noexcept
     : state_(other.state_), lock_(std::move(other.lock_)), uncaught_at_start_(other.uncaught_at_start_) {}
 
 DatabaseLock::~DatabaseLock() {
-  // Unwinding through a held lock means the body stopped part-way: poison the state for good.
-  if (lock_.owns_lock() && std::uncaught_exceptions() > uncaught_at_start_) state_->poisoned_ = true;
+  if (!lock_.owns_lock() || std::uncaught_exceptions() <= uncaught_at_start_) return;
+  // The body stopped part-way (out of memory, say). Its transactions and savepoints have rolled
+  // back while unwinding; whatever is still open is rolled back here, so the next command finds
+  // the data as the last completed command left it. Only a connection that cannot be brought
+  // back poisons the state for good.
+  if (!state_->connection_->roll_back_open_transaction()) state_->poisoned_ = true;
 }
 
 Result<DatabaseLock> lock_database(DatabaseState& state) {

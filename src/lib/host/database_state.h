@@ -35,7 +35,8 @@ class DatabaseState {
   const std::filesystem::path& raw_database_path() const { return raw_path_; }
   const std::optional<std::string>& open_error() const { return open_error_; }
 
-  // True once a command ended abnormally while holding the lock; final.
+  // True once a command ended abnormally while holding the lock and its transaction could not
+  // be rolled back; final.
   bool poisoned() const;
 
  private:
@@ -56,7 +57,8 @@ class DatabaseState {
 
 // The held lock of a DatabaseState: the connection for the rest of the calling command's body.
 // Released when it goes out of scope. An exception that leaves the scope while the lock is held
-// marks the state poisoned, so no later command works on a connection left half-way.
+// rolls back any transaction still open; when that fails the state is marked poisoned, so no
+// later command works on a connection left half-way.
 class DatabaseLock {
  public:
   DatabaseLock(DatabaseLock&& other) noexcept;

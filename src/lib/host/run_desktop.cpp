@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/allocator_tuning.h"
+#include "common/process_signals.h"
 #include "lib/host/desktop_host.h"
 #include "lib/host/desktop_start.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 int run_desktop(int, char**) {
   keep_freed_memory_for_reuse();
+  ignore_file_size_limit_signal();
   Result<DesktopStart> start = prepare_desktop();
   if (!start) {
     std::fprintf(stderr, "%s\n", start.error().c_str());

@@ -50,12 +50,7 @@ TEST(DatabaseCommands, WithoutAConnectionEveryOneAnswersTheStoredOpenError) {
 
 TEST(DatabaseCommands, APoisonedLockAnswersRestartOnEveryOne) {
   TestHost host(TestHost::Setup::database);
-  try {
-    Result<DatabaseLock> lock = lock_database(host.state());
-    ASSERT_TRUE(lock.ok());
-    throw std::runtime_error("a command stopped half-way");
-  } catch (const std::runtime_error&) {
-  }
+  testing::stop_a_command_beyond_rollback(host.state());
   ASSERT_TRUE(host.state().poisoned());
   for (const auto& [name, arguments] : database_commands) {
     EXPECT_EQ(error_of(host.call(name, parse(arguments))), "Database is unavailable. Restart Keyfold.") << name;

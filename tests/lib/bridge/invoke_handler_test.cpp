@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -30,13 +31,18 @@ Result<ReplyValue> echo_records(const CommandCall& call) {
                     std::to_string(call.arguments().rates("rates").size()));
 }
 Result<ReplyValue> throw_in_body(const CommandCall&) { throw std::runtime_error("broken invariant"); }
+// Runs out of memory half-way through a write of its own.
 Result<ReplyValue> throw_holding_lock(const CommandCall& call) {
   KF_ASSIGN(DatabaseLock lock, lock_database(call.database()));
-  throw std::runtime_error("broken invariant");
+  KF_TRY(lock.connection().execute_batch("CREATE TABLE IF NOT EXISTS t(x); BEGIN; INSERT INTO t VALUES(1);"));
+  throw std::bad_alloc();
 }
+// Answers how many rows the half-way write left.
 Result<ReplyValue> lock_and_reply(const CommandCall& call) {
   KF_ASSIGN(DatabaseLock lock, lock_database(call.database()));
-  return reply_null();
+  KF_TRY(lock.connection().execute_batch("CREATE TABLE IF NOT EXISTS t(x)"));
+  KF_ASSIGN(const std::int64_t rows, lock.connection().query_single_i64("SELECT count(*) FROM t"));
+  return reply_integer(rows);
 }
 Result<ReplyValue> ask_for_folder(const CommandCall& call) {
   return reply_optional_text(
@@ -202,14 +208,14 @@ TEST(InvokeHandler, FirstFailingArgumentDecidesInReadingOrder) {
   EXPECT_EQ(text_id.rfind("Invalid argument `id` of command `pricing_delete`: ", 0), 0u) << text_id;
 }
 
-TEST(InvokeHandler, ExceptionInABodyHoldingTheLockPoisonsAndIsAnsweredNotPropagated) {
+TEST(InvokeHandler, ExceptionInABodyHoldingTheLockIsAnsweredAndTheNextCommandWorks) {
   static const CommandDefinition throwing{"throwing", true, {}, CommandRuns::main_thread, throw_holding_lock};
   static const CommandDefinition locking{"locking", true, {}, CommandRuns::main_thread, lock_and_reply};
   TestHost host(memory_state());
-  EXPECT_EQ(dispatch(host, locking, Json::object()), R"({"ok":true,"value":null})");
+  EXPECT_EQ(dispatch(host, locking, Json::object()), R"({"ok":true,"value":0})");
   EXPECT_EQ(error_of(parse(dispatch(host, throwing, Json::object()))),
-            "Command `throwing` stopped unexpectedly: broken invariant");
-  EXPECT_EQ(error_of(parse(dispatch(host, locking, Json::object()))), "Database is unavailable. Restart Keyfold.");
+            "Command `throwing` stopped unexpectedly: std::bad_alloc");
+  EXPECT_EQ(dispatch(host, locking, Json::object()), R"({"ok":true,"value":0})");
 }
 
 TEST(InvokeHandler, BodyFailureIsTheRejectionTextUnchanged) {

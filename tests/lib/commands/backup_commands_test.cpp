@@ -411,10 +411,16 @@ TEST_F(BackupCommandsTest, AnUnusableAutomaticFolderIsRefusedBeforeTheLock) {
   auto unavailable = DatabaseState::failed(database_file_, "Could not open local data: x Your existing files have been preserved.");
   for (const auto& state : {state_, unavailable}) {
     TestHost host(state);
-    for (const std::string& folder : {(scratch_ / "a-file").string(), (scratch_ / "removed").string(), std::string()}) {
+    // A NUL byte cuts the path short for the kernel: here to the existing scratch folder.
+    const std::string cut_short = scratch_.path().string() + std::string("\0/x", 3);
+    for (const std::string& folder :
+         {(scratch_ / "a-file").string(), (scratch_ / "removed").string(), std::string(), cut_short}) {
       EXPECT_EQ(error_of(host.call("backup_auto_save", {{"folder", folder}})), "The automatic backup folder is unavailable.")
           << folder;
     }
+  }
+  for (const auto& entry : fs::directory_iterator(scratch_.path())) {
+    EXPECT_NE(entry.path().filename().string().rfind("Keyfold-auto-", 0), 0u) << entry.path();
   }
   TestHost host(unavailable);
   EXPECT_EQ(error_of(host.call("backup_auto_save", {{"folder", scratch_.path().string()}})),

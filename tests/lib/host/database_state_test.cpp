@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -41,15 +42,27 @@ TEST(LockDatabase, DisplayPathReplacesInvalidUtf8ButRawPathKeepsTheBytes) {
   EXPECT_EQ(state->raw_database_path(), raw);
 }
 
-TEST(LockDatabase, ExceptionLeavingAHeldLockPoisonsTheStateForGood) {
+TEST(LockDatabase, AnExceptionLeavingAHeldLockRollsBackAndTheNextCommandWorks) {
   auto state = memory_state();
+  ASSERT_TRUE(with_database(*state, [](Connection& db) { return db.execute_batch("CREATE TABLE t(x)"); }).ok());
   EXPECT_THROW(
       {
         Result<DatabaseLock> lock = lock_database(*state);
-        EXPECT_TRUE(lock.ok());
-        throw std::runtime_error("half-way");
+        ASSERT_TRUE(lock.ok());
+        ASSERT_TRUE(lock->connection().execute_batch("BEGIN; INSERT INTO t VALUES(1);").ok());
+        throw std::bad_alloc();
       },
-      std::runtime_error);
+      std::bad_alloc);
+  EXPECT_FALSE(state->poisoned());
+  Result<DatabaseLock> next = lock_database(*state);
+  ASSERT_TRUE(next.ok());
+  EXPECT_TRUE(next->connection().in_autocommit());
+  EXPECT_EQ(next->connection().query_single_i64("SELECT count(*) FROM t").value(), 0);
+}
+
+TEST(LockDatabase, AConnectionLeftInATransactionItCannotRollBackPoisonsTheStateForGood) {
+  auto state = memory_state();
+  testing::stop_a_command_beyond_rollback(*state);
   EXPECT_TRUE(state->poisoned());
   for (int call = 0; call < 2; ++call) {
     Result<DatabaseLock> lock = lock_database(*state);
