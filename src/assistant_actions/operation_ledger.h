@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "assistant_actions/action_table.h"
+#include "assistant_actions/action_body.h"
 #include "common/json.h"
 #include "common/result.h"
 #include "common/sqlite.h"
