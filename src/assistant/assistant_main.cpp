@@ -7,6 +7,7 @@
 
 #include "assistant/assistant_mode.h"
 #include "common/allocator_tuning.h"
+#include "common/escaped_exception.h"
 #include "common/process_signals.h"
 
 namespace keyfold {
@@ -15,9 +16,11 @@ int assistant_main(int argc, char** argv) {
   ignore_broken_pipe_signal();
   ignore_file_size_limit_signal();
   return_large_blocks_at_once();
-  std::vector<std::string> arguments;
-  for (int i = 2; i < argc; ++i) arguments.emplace_back(argv[i]);
-  return write_assistant_answer(answer_assistant_request(arguments, process_environment(), STDIN_FILENO));
+  return answer_without_escaping([&] {
+    std::vector<std::string> arguments;
+    for (int i = 2; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return write_assistant_answer(answer_assistant_request(arguments, process_environment(), STDIN_FILENO));
+  });
 }
 
 }  // namespace keyfold

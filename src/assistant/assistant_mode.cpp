@@ -71,8 +71,13 @@ AnswerLine assistant_answer_line(const Result<Json>& outcome) {
 int write_assistant_answer(Result<ActionAnswer> outcome) {
   if (outcome.ok() && outcome->written) {
     write_to_standard_output("{\"data\":");
-    const Status copied = outcome->written->read_blocks(write_to_standard_output);
-    if (!copied.ok()) return 1;
+    // The line has begun: a failure of the copy, whatever its kind, may only end it short.
+    try {
+      const Status copied = outcome->written->read_blocks(write_to_standard_output);
+      if (!copied.ok()) return 1;
+    } catch (...) {
+      return 1;
+    }
     write_to_standard_output(",\"ok\":true}\n");
     return 0;
   }

@@ -31,7 +31,8 @@ AnswerLine assistant_answer_line(const Result<Json>& outcome);
 
 // Writes the answer line of `outcome` and its line feed to standard output and answers the
 // exit code. An answer written already goes out from its spool between the line's head and
-// tail; should the spool fail to read back, the line stops short and the exit code is 1.
+// tail; should the copy from the spool fail in any way, the line stops short and the exit code
+// is 1.
 int write_assistant_answer(Result<ActionAnswer> outcome);
 
 }  // namespace keyfold

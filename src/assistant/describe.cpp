@@ -1,12 +1,13 @@
 #include "assistant/describe.h"
 
+#include "assistant/action_table.h"
 #include "build_info.h"
 
 namespace keyfold {
 
 Json describe_answer(bool bundled_pdf_runtime) {
   Json actions = Json::array();
-  for (std::string_view name : assistant_action_names) actions.push_back(std::string(name));
+  for (const AssistantAction& action : assistant_actions()) actions.push_back(std::string(action.name));
   Json answer = Json::object();
   answer["actions"] = std::move(actions);
   answer["appVersion"] = build_info::version;

@@ -7,9 +7,9 @@
 
 namespace keyfold {
 
-// The first level of the assistant's request handling: reads `action`, answers the read
-// actions and `create_booking` itself and hands every other request, unknown names included,
-// to the operation dispatcher. Fails with "Missing action" when `action` is not a text.
+// The assistant's request handling: reads `action` and runs that row of the action table.
+// Fails with "Missing action" when `action` is not a text, and with the unsupported-action text
+// for a name that no row bears exactly.
 Result<ActionAnswer> dispatch_request(Connection& connection, Json request);
 
 }  // namespace keyfold

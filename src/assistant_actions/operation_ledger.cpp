@@ -1,6 +1,7 @@
 #include "assistant_actions/operation_ledger.h"
 
 #include <optional>
+#include <string>
 
 #include "assistant_actions/request_keys.h"
 #include "common/json_digest.h"
@@ -11,6 +12,11 @@ namespace {
 
 constexpr std::size_t shortest_request_id = 8;
 constexpr std::size_t longest_request_id = 100;
+
+// An answer may hold, one level down, a value read under the reader's limit: a document's view
+// holds its snapshot. The ledger reads its records back with that one level more, and records
+// nothing it could not read back.
+constexpr std::size_t deepest_recorded_answer = max_json_depth + 1;
 
 }  // namespace
 
@@ -30,12 +36,16 @@ Result<Json> run_once(Connection& connection, const Json& request, ActionBody bo
   KF_ASSIGN(const std::optional<OperationRecord> recorded, find_operation_record(connection, request_id));
   if (recorded) {
     if (recorded->fingerprint != fingerprint) return fail("requestId already used for another request");
-    KF_ASSIGN(Json answer, parse_json(recorded->response));
+    KF_ASSIGN(Json answer, parse_json_nested_up_to(recorded->response, deepest_recorded_answer));
     KF_TRY(transaction.commit());
     return answer;
   }
 
   KF_ASSIGN(Json answer, body(connection, request));
+  if (json_nesting_depth(answer) > deepest_recorded_answer) {
+    return fail("The answer would be nested more than " + std::to_string(deepest_recorded_answer) +
+                " levels deep, too deep to record for a retry. Send values nested less deeply.");
+  }
   KF_TRY(record_operation(connection, request_id, fingerprint, write_json(answer)));
   KF_TRY(transaction.commit());
   return answer;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "assistant_actions/action_table.h"
+#include "assistant_actions/action_body.h"
 #include "common/json.h"
 #include "common/result.h"
 #include "common/sqlite.h"
@@ -17,7 +17,8 @@ std::string request_fingerprint(const Json& request);
 // one BEGIN IMMEDIATE transaction: a recorded request with the same fingerprint answers its
 // recorded answer and writes nothing, one with another fingerprint is refused, a new one runs
 // `body` and records its answer. `body` runs inside that transaction and neither commits nor
-// rolls back; a failure rolls everything back and records nothing.
+// rolls back; a failure rolls everything back and records nothing. An answer nested more
+// deeply than the ledger reads back is refused the same way, so every record replays.
 Result<Json> run_once(Connection& connection, const Json& request, ActionBody body);
 
 // The `operation_status` action: {completed} for the request's `requestId`, any length; read

@@ -1,6 +1,7 @@
 #include "assistant_document/document_main.h"
 
 #include "assistant_document/document_mode.h"
+#include "common/escaped_exception.h"
 #include "common/process_signals.h"
 #include "common/standard_streams.h"
 
@@ -9,10 +10,12 @@ namespace keyfold {
 int assistant_document_main(int argc, char**) {
   ignore_broken_pipe_signal();
   ignore_file_size_limit_signal();
-  const Result<int> outcome = run_document_mode(argc, process_document_mode_system());
-  if (outcome.ok()) return *outcome;
-  write_line_to_standard_output(error_line(outcome.error()));
-  return 1;
+  return answer_without_escaping([&] {
+    const Result<int> outcome = run_document_mode(argc, process_document_mode_system());
+    if (outcome.ok()) return *outcome;
+    write_line_to_standard_output(error_line(outcome.error()));
+    return 1;
+  });
 }
 
 }  // namespace keyfold

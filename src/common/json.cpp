@@ -227,7 +227,7 @@ std::string describe_syntax_failure(std::string_view text, const SyntaxFailure& 
 
 class SaxAdapter final : public nlohmann::json_sax<Json> {
  public:
-  explicit SaxAdapter(JsonEventHandler& handler) : handler_(handler) {}
+  SaxAdapter(JsonEventHandler& handler, std::size_t max_depth) : handler_(handler), max_depth_(max_depth) {}
 
   bool null() override { return deliver(handler_.on_null()); }
   bool boolean(bool value) override { return deliver(handler_.on_boolean(value)); }
@@ -273,7 +273,7 @@ class SaxAdapter final : public nlohmann::json_sax<Json> {
 
  private:
   bool enter() {
-    if (++depth_ <= max_json_depth) return true;
+    if (++depth_ <= max_depth_) return true;
     ++events_;
     handler_failure_ = std::string(texts::json_recursion_limit);
     return false;
@@ -286,6 +286,7 @@ class SaxAdapter final : public nlohmann::json_sax<Json> {
   }
 
   JsonEventHandler& handler_;
+  std::size_t max_depth_;
   std::size_t depth_ = 0;
   std::size_t events_ = 0;
   std::optional<std::string> handler_failure_;
@@ -294,13 +295,13 @@ class SaxAdapter final : public nlohmann::json_sax<Json> {
 
 }  // namespace
 
-Status read_json_events(std::string_view text, JsonEventHandler& handler) {
+Status read_json_events(std::string_view text, JsonEventHandler& handler, std::size_t max_depth) {
   if (starts_with(text, "\xEF\xBB\xBF")) {
     return fail(at_position(texts::json_byte_order_mark, text, 0));
   }
   // nlohmann would read on into a partial byte order mark; no value starts with this byte.
   if (starts_with(text, "\xEF")) return fail(at_position(texts::json_expected_value, text, 0));
-  SaxAdapter adapter(handler);
+  SaxAdapter adapter(handler, max_depth);
   try {
     if (Json::sax_parse(text.begin(), text.end(), &adapter)) {
       // nlohmann takes a NUL byte for the end of the input: anything from there on is left over.
@@ -366,9 +367,11 @@ Status JsonValueBuilder::close() {
   return success();
 }
 
-Result<Json> parse_json(std::string_view text) {
+Result<Json> parse_json(std::string_view text) { return parse_json_nested_up_to(text, max_json_depth); }
+
+Result<Json> parse_json_nested_up_to(std::string_view text, std::size_t max_depth) {
   JsonValueBuilder builder;
-  KF_TRY(read_json_events(text, builder));
+  KF_TRY(read_json_events(text, builder, max_depth));
   return builder.take();
 }
 

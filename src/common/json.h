@@ -44,6 +44,10 @@ Json json_float_or_wide_integer(double value, std::string_view literal);
 // that must refuse duplicates read the text through `read_json_events` instead.
 Result<Json> parse_json(std::string_view text);
 
+// The same with another limit of nesting, for text this system wrote itself from values it had
+// read under the usual one (the operation ledger's recorded answers).
+Result<Json> parse_json_nested_up_to(std::string_view text, std::size_t max_depth);
+
 // Receives one JSON text as events, in the order of the text. A handler returns success to go
 // on, or a message that ends the reading there; `read_json_events` then adds the position of
 // the offending token ("... at line 1 column 12").
@@ -96,7 +100,7 @@ class JsonValueBuilder final : public JsonEventHandler {
 
 // Reads one JSON value from the text into the handler under the same rules and with the same
 // messages as `parse_json`: the first failure, syntax or the handler's own, ends the reading.
-Status read_json_events(std::string_view text, JsonEventHandler& handler);
+Status read_json_events(std::string_view text, JsonEventHandler& handler, std::size_t max_depth = max_json_depth);
 
 // The canonical writer: compact, object keys in byte order, strings by `append_json_string`,
 // floats in nlohmann's shortest round-trip form (always with a point or an exponent).
@@ -119,6 +123,9 @@ Json json_text_value(std::string text);
 // an unsigned representation of one integer are equal; objects compare key by key, arrays
 // element by element.
 bool json_deep_equal(const Json& a, const Json& b);
+
+// How many levels of arrays and objects the value nests: 0 for a scalar, 1 for [] or [5].
+std::size_t json_nesting_depth(const Json& value);
 
 // The value as a signed 64-bit integer when it is a JSON integer in that range; none for a
 // float of any value, an integer beyond the range, a string, a boolean or null.

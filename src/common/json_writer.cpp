@@ -1,5 +1,6 @@
 #include "common/json.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -222,6 +223,13 @@ bool json_deep_equal(const Json& a, const Json& b) {
     default:
       return a == b;
   }
+}
+
+std::size_t json_nesting_depth(const Json& value) {
+  if (!value.is_array() && !value.is_object()) return 0;
+  std::size_t deepest = 0;
+  for (const Json& element : value) deepest = std::max(deepest, json_nesting_depth(element));
+  return deepest + 1;
 }
 
 std::optional<std::int64_t> json_as_i64(const Json& value) {

@@ -23,6 +23,14 @@ Result<Json> insert_period(Connection& connection, const Json& request) {
   return Json{{"run", bodies_run}, {"ratio", 0.5}};
 }
 
+// The same change answering arrays nested `depth` levels deep.
+Result<Json> insert_period_answering_nested(Connection& connection, const Json& request) {
+  if (Result<Json> inserted = insert_period(connection, request); !inserted.ok()) return inserted;
+  Json answer = Json::array();
+  for (int level = 1; level < request.at("depth").get<int>(); ++level) answer = Json::array({std::move(answer)});
+  return answer;
+}
+
 class OperationLedgerTest : public ::testing::Test {
  protected:
   void SetUp() override { bodies_run = 0; }
@@ -79,6 +87,44 @@ TEST_F(OperationLedgerTest, AFailedChangeLeavesNothingAndRunsAgainLater) {
   ASSERT_TRUE(run(R"({"requestId":"request-1","name":"B"})").ok());
   EXPECT_EQ(count("pricing_periods"), 1);
   EXPECT_EQ(count("assistant_operations"), 1);
+}
+
+TEST_F(OperationLedgerTest, RecordsOnlyAnswersItReadsBack) {
+  // An answer may be one level deeper than anything read under the reader's limit.
+  struct Case {
+    int depth;
+    bool recorded;
+  };
+  const Case cases[] = {{max_json_depth, true}, {max_json_depth + 1, true}, {max_json_depth + 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const Json request{{"requestId", "request-" + std::to_string(c.depth)}, {"depth", c.depth}};
+    const auto first = run_once(db, request, insert_period_answering_nested);
+    const auto retry = run_once(db, request, insert_period_answering_nested);
+    if (c.recorded) {
+      ASSERT_TRUE(first.ok()) << first.error();
+      ASSERT_TRUE(retry.ok()) << retry.error();
+      EXPECT_EQ(json_nesting_depth(*retry), static_cast<std::size_t>(c.depth));
+      EXPECT_EQ(write_json(*retry), write_json(*first));
+    } else {
+      EXPECT_EQ(first.error(),
+                "The answer would be nested more than 129 levels deep, too deep to record for a retry. Send "
+                "values nested less deeply.");
+      EXPECT_EQ(retry.error(), first.error());
+    }
+  }
+  EXPECT_EQ(bodies_run, 4);
+  EXPECT_EQ(count("pricing_periods"), 2);
+  EXPECT_EQ(count("assistant_operations"), 2);
+  EXPECT_TRUE(db.in_autocommit());
+
+  // A record deeper than that (a restored backup may hold anything) answers the reader's text.
+  const std::string deep = std::string(max_json_depth + 2, '[') + std::string(max_json_depth + 2, ']');
+  ASSERT_TRUE(db.execute_batch("UPDATE assistant_operations SET response='" + deep + "'").ok());
+  const auto replay = run_once(db, Json{{"requestId", "request-128"}, {"depth", 128}}, insert_period_answering_nested);
+  EXPECT_EQ(replay.error(), parse_json_nested_up_to(deep, max_json_depth + 1).error());
+  EXPECT_EQ(replay.error(), "recursion limit exceeded at line 1 column 130");
+  EXPECT_EQ(bodies_run, 4);
 }
 
 TEST_F(OperationLedgerTest, RequestIdIsTextOfEightToHundredBytes) {

@@ -347,6 +347,37 @@ class IssuedDocumentsTest(DocumentsFixture):
         self.assertEqual(view["kind"], "voucher")
         self.assertFalse(view["hasPdf"])
 
+    def test_answers_a_level_deeper_than_a_request_replay(self):
+        # The reader takes 128 levels: `details` of 127 fills a request, and a snapshot holding it
+        # fills a stored text; the view that answers either holds the snapshot one level deeper.
+        details = []
+        for _ in range(126):
+            details = [details]
+        booking = self.booking()
+        window = self.db.window()
+        self.addCleanup(window.close)
+        stored = window.call("document_prepare", {"bookingId": self.booking_id, "kind": "voucher", "snapshot": compact(
+            {"booking": booking, "details": details, "issueDate": "2026-05-20"})})
+        self.assertTrue(stored["ok"], stored)
+        roads = [
+            ("deep request", self.prepare("invoice", details=details)),
+            ("snapshot stored by the window", self.prepare("voucher")),
+        ]
+        for road, request in roads:
+            with self.subTest(road=road):
+                code, first, err = self.db.send(request)
+                self.assertEqual((code, err), (0, b""), first)
+                view = support.answer_of(first)["data"]
+                self.assertEqual(view["snapshot"]["details"], details)
+                completion = self.complete(view, pdf_of(40))
+                code, completed, _ = self.db.send(completion)
+                self.assertEqual(code, 0, completed)
+                # Each retry gets the recorded answer, byte for byte, and writes nothing.
+                before = self.db.file_bytes()
+                self.assertEqual(self.db.send(request), (0, first, b""))
+                self.assertEqual(self.db.send(completion), (0, completed, b""))
+                self.assertEqual(self.db.file_bytes(), before)
+
 
 if __name__ == "__main__":
     unittest.main()

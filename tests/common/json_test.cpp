@@ -91,6 +91,27 @@ TEST(ParseJson, RefusesWithOurMessageAndPosition) {
   }
 }
 
+TEST(ParseJson, TakesAnotherNestingLimitWhereOneIsGiven) {
+  struct Case {
+    std::string text;
+    std::size_t depth;  // of the value, when the text is read under a limit of 129
+  };
+  const Case cases[] = {
+      {"5", 0}, {"[]", 1}, {"{\"a\":[1,{}]}", 3},
+      {nested_arrays(max_json_depth + 1), max_json_depth + 1},
+      {nested_objects(max_json_depth + 1), max_json_depth + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    const auto parsed = parse_json_nested_up_to(c.text, max_json_depth + 1);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(json_nesting_depth(*parsed), c.depth);
+  }
+  EXPECT_EQ(parse_json_nested_up_to(nested_arrays(max_json_depth + 2), max_json_depth + 1).error(),
+            "recursion limit exceeded at line 1 column 130");
+  EXPECT_EQ(parse_json_nested_up_to("[[1]]", 1).error(), "recursion limit exceeded at line 1 column 2");
+}
+
 TEST(ParseJson, KeepsNumberKinds) {
   struct Case {
     std::string text;

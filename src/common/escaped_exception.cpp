@@ -1,0 +1,13 @@
+#include "common/escaped_exception.h"
+
+#include "common/standard_streams.h"
+
+namespace keyfold {
+
+void write_error_line_without_allocating(std::string_view message) noexcept {
+  write_to_standard_output("{\"error\":\"");
+  write_to_standard_output(message);
+  write_to_standard_output("\",\"ok\":false}\n");
+}
+
+}  // namespace keyfold

@@ -1,0 +1,35 @@
+#pragma once
+
+// The command-line modes' last guard: whatever escapes a request as an exception (memory that
+// ran out anywhere, a library's exception) ends the mode with its one error line and exit code
+// 1, never with an abort and text on standard error.
+
+#include <new>
+#include <string_view>
+
+namespace keyfold {
+
+inline constexpr std::string_view out_of_memory_message = "Keyfold ran out of memory before finishing the request.";
+// A library's exception text names its internals, not what went wrong for the caller.
+inline constexpr std::string_view stopped_unexpectedly_message = "The request stopped unexpectedly.";
+
+// Writes {"error":"<message>","ok":false} and a line feed to standard output without asking
+// for memory, which may have run out. The message is plain ASCII with nothing to escape, as the
+// two above are.
+void write_error_line_without_allocating(std::string_view message) noexcept;
+
+// Runs `answer`, which writes a mode's answer and returns its exit code; an exception that
+// escapes it becomes the mode's error line instead, with exit code 1.
+template <class Answer>
+int answer_without_escaping(Answer&& answer) noexcept {
+  try {
+    return answer();
+  } catch (const std::bad_alloc&) {
+    write_error_line_without_allocating(out_of_memory_message);
+  } catch (...) {
+    write_error_line_without_allocating(stopped_unexpectedly_message);
+  }
+  return 1;
+}
+
+}  // namespace keyfold
