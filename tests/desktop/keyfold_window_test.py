@@ -7,13 +7,17 @@ The database is seeded through keyfold-bridge (the desktop's own dispatcher) in 
 that XDG_DATA_HOME names. keyfold-window-probe then runs the production shell and desktop host
 with the interface embedded as the program embeds it, waits until the page has drawn the loaded
 data and reads it through WebKitGTK: the Calendar, the About dialog, a new reservation saved
-through the booking dialog, the Croatian switch, the native question before deleting a price
-period (cancelled, then accepted), a voucher issued and saved from a saved reservation's dialog,
-and the Backup & Restore screen after choosing a folder. The file dialogs are scripted. Its
-screenshots are kept in <build>/artifacts: keyfold-window.png (the Calendar),
-keyfold-window-booking.png (the booking dialog), keyfold-window-question-cancel.png and
--question-accept.png (the whole screen with the question) and keyfold-window-backup.png (the
-backup screen); the window's are checked against the colours the page says it painted.
+through the booking dialog, the booking dialog of a saved reservation and a refused save in it
+(in English and Croatian, at the window's own width and at 800 px), the Croatian switch, the
+native question before deleting a price period (cancelled, then accepted), a voucher issued and
+saved from a saved reservation's dialog, and the Backup & Restore screen after choosing a folder.
+The file dialogs are scripted. Its screenshots are kept in <build>/artifacts: keyfold-window.png
+(the Calendar), keyfold-window-booking.png (the booking dialog),
+keyfold-window-dialog-<language>-<width>.png and keyfold-window-refusal-<language>-<width>.png
+(the saved reservation's dialog as opened and after the refusal),
+keyfold-window-question-cancel.png and -question-accept.png (the whole screen with the question)
+and keyfold-window-backup.png (the backup screen); the window's are checked against the colours
+the page says it painted.
 
 Exits 77 (skipped) when the program embeds the placeholder page instead of the interface, or
 when the Xvfb or image tools are missing.
@@ -35,10 +39,20 @@ from screenshot import Screenshot, opaque_colour  # noqa: E402
 
 SKIPPED = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The page tests' reading of an open dialog, run by the probe in the real window.
+DIALOG_LAYOUT = os.path.join(HERE, "..", "..", "ui", "tests", "dialog_layout.js")
 BUILD = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build")
 EMBEDDED = sys.argv.pop(1) if len(sys.argv) > 1 else "interface"
 ARTIFACTS = os.path.join(BUILD, "artifacts")
 APP_IDENTIFIER = "app.keyfold.Keyfold"
+# The saved reservation's dialog is read in each language at the window's own width and at the
+# page's narrowest layout.
+DIALOG_WINDOWS = [("en", 1320), ("en", 800), ("hr", 1320), ("hr", 800)]
+DOCUMENT_BUTTONS = {
+    "en": ["Save voucher PDF", "Email voucher", "Save invoice PDF", "Email invoice"],
+    "hr": ["Spremi potvrdu PDF", "Pošalji potvrdu e-poštom", "Spremi račun PDF", "Pošalji račun e-poštom"],
+}
+PREVIEW_BUTTONS = ["Preview current voucher / Pregled potvrde", "Preview current invoice / Pregled računa"]
 
 
 def bridge(environment, requests):
@@ -96,16 +110,23 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         cls.today = datetime.date.today()
         seed(environment, cls.today)
         cls.screenshot_path = os.path.join(ARTIFACTS, "keyfold-window.png")
+        dialog_shots = [f"keyfold-window-{step}-{language}-{width}.png" for language, width in DIALOG_WINDOWS
+                        for step in ("dialog", "refusal")]
         for name in ("keyfold-window.png", "keyfold-window-booking.png", "keyfold-window-question-cancel.png",
-                     "keyfold-window-question-accept.png", "keyfold-window-backup.png"):
+                     "keyfold-window-question-accept.png", "keyfold-window-backup.png", *dialog_shots):
             if os.path.exists(os.path.join(ARTIFACTS, name)):
                 os.remove(os.path.join(ARTIFACTS, name))
+        probe_script = os.path.join(cls.home.name, "window_probe.js")
+        with open(probe_script, "w", encoding="utf-8") as script:
+            for part in (DIALOG_LAYOUT, os.path.join(HERE, "window_probe.js")):
+                with open(part, encoding="utf-8") as source:
+                    script.write(source.read() + "\n")
         cls.backup_folder = os.path.join(cls.home.name, "Synced Backups")
         os.mkdir(cls.backup_folder)
         cls.voucher_path = os.path.join(cls.home.name, "voucher.pdf")
         process = subprocess.run(
             ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", os.path.join(BUILD, "keyfold-window-probe"),
-             os.path.join(HERE, "window_probe.js"), cls.screenshot_path, cls.backup_folder, cls.voucher_path],
+             probe_script, cls.screenshot_path, cls.backup_folder, cls.voucher_path],
             env=environment, capture_output=True, text=True, timeout=420)
         cls.code, cls.stderr = process.returncode, process.stderr
         lines = [line for line in process.stdout.splitlines() if line.startswith("{")]
@@ -195,6 +216,53 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertEqual((stored[0]["arrival"], stored[0]["departure"]), (arrival.isoformat(), departure.isoformat()))
         lavanda = next(a for a in loaded["apartments"] if a["name"] == "Kuća Lavanda")
         self.assertEqual((stored[0]["apartmentId"], stored[0]["adults"], stored[0]["children"]), (lavanda["id"], 2, 0))
+
+    def test_the_booking_dialog_of_a_saved_reservation_in_both_languages_and_widths(self):
+        for language, width in DIALOG_WINDOWS:
+            with self.subTest(language=language, width=width):
+                opened = self.phase(f"dialog-{language}-{width}")
+                self.assertEqual((opened["language"], opened["viewport"]), (language, {"width": width, "height": 860}))
+                self.assertEqual(opened["title"], "Reservation details" if language == "en" else "Detalji rezervacije")
+                # One scrolling body between a header and a footer that stay in view.
+                self.assertEqual(opened["scrollers"], ["div.modal-body"])
+                self.assert_frame_in_view(opened)
+                self.assertEqual(opened["spilled"], [])
+                self.assertTrue(opened["panelBeforeForm"])
+                self.assertEqual(opened["body"]["scrollTop"], 0)
+                self.assertEqual(opened["documents"],
+                                 [{"label": label, "inSight": True} for label in DOCUMENT_BUTTONS[language] + PREVIEW_BUTTONS])
+                shot = self.phase(f"dialog-{language}-{width}-screenshot")
+                self.assertEqual(os.path.basename(shot["path"]), f"keyfold-window-dialog-{language}-{width}.png")
+                self.assertEqual((shot["width"], shot["height"], shot["settled"]), (width, 860, True))
+                self.assertGreater(Screenshot.from_png(shot["path"]).share_of(opaque_colour(opened["dialog"]["background"]),
+                                                                              opened["dialog"]), 0.5)
+
+                # The core's refusal stands below the fields and is brought into sight.
+                refused = self.phase(f"refusal-{language}-{width}")
+                error = refused["error"]
+                self.assertEqual((error["text"], error["role"], error["inSight"]),
+                                 ("These dates overlap the reservation for Window Guest.", "alert", True))
+                self.assertGreater(refused["body"]["scrollTop"], 0)
+                self.assertEqual(refused["scrollers"], ["div.modal-body"])
+                self.assertEqual((refused["header"], refused["footer"]), (opened["header"], opened["footer"]))
+                self.assertEqual(refused["spilled"], [])
+                shot = self.phase(f"refusal-{language}-{width}-screenshot")
+                self.assertEqual((shot["width"], shot["height"], shot["settled"]), (width, 860, True))
+                self.assertGreater(Screenshot.from_png(shot["path"]).share_of(opaque_colour(error["background"]), error), 0.5,
+                                   "the error box on the screen")
+        # The refused saves stored nothing.
+        loaded, = bridge(self.environment, [{"cmd": "load_data", "args": {}}])
+        ana = next(b for b in loaded["bookings"] if b["guest"] == "Ana Kovačić")
+        lavanda = next(a for a in loaded["apartments"] if a["name"] == "Kuća Lavanda")
+        self.assertEqual(ana["apartmentId"], lavanda["id"])
+
+    def assert_frame_in_view(self, shown):
+        dialog, header, footer, viewport = shown["dialog"]["box"], shown["header"], shown["footer"], shown["viewport"]
+        self.assertGreaterEqual(dialog["top"], 0)
+        self.assertLessEqual(dialog["top"] + dialog["height"], viewport["height"])
+        self.assertLessEqual(dialog["left"] + dialog["width"], viewport["width"])
+        self.assertAlmostEqual(header["top"], dialog["top"], delta=1)
+        self.assertAlmostEqual(footer["top"] + footer["height"], dialog["top"] + dialog["height"], delta=1)
 
     def test_a_confirm_is_a_native_modal_question_in_the_pages_language(self):
         asked = self.phase("pricing-ask")

@@ -1,11 +1,16 @@
 // Reads the Keyfold page as the window shows it. keyfold-window-probe runs this file as the body
 // of an async function in a script world of its own (the page's globals are out of reach, the
-// document is shared), with the argument `phase`; the answer is JSON text.
+// document is shared), with the argument `phase`; the answer is JSON text. The test puts the
+// page tests' read_dialog_layout (ui/tests/dialog_layout.js) before it.
 //
 //   "calendar"  waits until the loaded data is drawn, then reads the Calendar screen
 //   "about"     opens the About dialog, reads it and closes it again
 //   "booking-open"  opens a new reservation from a free day cell and types the guest's name
 //   "booking-save"  saves it and waits until the calendar shows the new stay
+//   "dialog-<language>-<width>"  once the window has that width, opens Ana's saved reservation
+//                   and reads the dialog's layout
+//   "refusal-<language>-<width>"  moves the stay to the apartment the whole month is booked in,
+//                   saves, and reads the layout once the core's refusal shows (nothing is stored)
 //   "croatian"  switches the language to Croatian and reads the screen again
 //   "pricing-ask"   opens the Pricing screen and asks to delete its period (in Croatian)
 //   "pricing-kept"  reads the screen after the question was cancelled; switches back to English
@@ -139,7 +144,49 @@ if (phase === 'booking-save') {
   return JSON.stringify({ ...read_screen(), toast: text_of(document.querySelector('.toast')) });
 }
 
+// Closes the dialog a phase before this one left open.
+async function close_open_dialog() {
+  const dialog = document.querySelector('dialog.modal[open]');
+  if (!dialog) return;
+  dialog.querySelector('button[aria-label="Close dialog"]').click();
+  await wait_for('the dialog closed', () => !document.querySelector('dialog.modal'));
+}
+
+const stay_block = (guest) =>
+  Array.from(document.querySelectorAll('.calendar-grid .booking-block')).find((block) => text_of(block.querySelector('strong')) === guest);
+
+const dialog_phase = /^(dialog|refusal)-(en|hr)-(\d+)$/.exec(phase);
+if (dialog_phase) {
+  const [, step, language, width] = dialog_phase;
+  if (step === 'dialog') {
+    await close_open_dialog();
+    await wait_for(`a window ${width} px wide`, () => window.innerWidth === Number(width));
+    if (document.documentElement.lang !== language) throw new Error(`the page is in ${document.documentElement.lang}, not ${language}`);
+    const block = await wait_for("Ana's stay", () => stay_block('Ana Kovačić'));
+    block.click();
+    const dialog = await wait_for('the booking dialog', () => document.querySelector('dialog.modal[open]:has(form)'));
+    await wait_for('the documents panel', () => dialog.querySelector('.guest-documents'));
+  } else {
+    const dialog = document.querySelector('dialog.modal[open]');
+    const apartment = dialog.querySelector('form select');
+    apartment.value = Array.from(apartment.options).find((option) => option.text === 'Terrace Suite').value;
+    apartment.dispatchEvent(new Event('change', { bubbles: true }));
+    // The save sends the form as last drawn.
+    await drawn();
+    dialog.querySelector('button[type=submit]').click();
+    await wait_for('the refusal', () => dialog.querySelector('.form-error') || !dialog.isConnected);
+    if (!dialog.isConnected) throw new Error('the core saved the stay instead of refusing it');
+  }
+  await drawn();
+  return JSON.stringify({
+    language: document.documentElement.lang,
+    title: text_of(document.querySelector('dialog.modal[open] #modal-title')),
+    ...read_dialog_layout(),
+  });
+}
+
 if (phase === 'croatian') {
+  await close_open_dialog();
   const before = text_of(document.querySelector('.page-heading h1'));
   const language = document.querySelector('.topbar select[aria-label="Language"]');
   language.value = 'hr';
@@ -172,6 +219,7 @@ function set_language(language) {
 }
 
 if (phase === 'pricing-ask') {
+  await close_open_dialog();
   choose_screen('Pricing', 'Cjenik');
   await wait_for('the price list', () => period_rows().length > 0);
   await drawn();

@@ -2,8 +2,9 @@
 // interface (embedded by the same step as the program's own) against the data folder the
 // environment names. Once the page has drawn the loaded data, the probe reads it through
 // WebKitGTK, keeps screenshots of the window, answers the page's native questions, prints what it
-// read as one JSON line and closes the window. Never installed; the production program has none
-// of this.
+// read as one JSON line and closes the window. Between phases it may narrow or widen the window
+// (below the program's own minimum width, to reach the page's narrowest layout). Never
+// installed; the production program has none of this.
 //
 //   keyfold-window-probe <probe script> <screenshot.png> <backup folder> <voucher.pdf>
 //
@@ -41,23 +42,39 @@ namespace keyfold {
 namespace {
 
 constexpr const char* script_world = "keyfold-window-probe";
-// The page phases, in order; those ending in "screenshot" and those starting with "question-" are
-// the probe's own steps between them.
+// The page phases, in order; those ending in "screenshot", those starting with "question-" and
+// those starting with "resize-" are the probe's own steps between them. The booking dialog of a
+// saved reservation is read, and refused a save, in each language at the window's own width and
+// at 800 px.
 const std::vector<std::string> phases = {
     "calendar",     "screenshot",      "about",        "booking-open",    "booking-screenshot",
-    "booking-save", "croatian",        "pricing-ask",  "question-cancel", "pricing-kept",
+    "booking-save",
+    "dialog-en-1320", "dialog-en-1320-screenshot", "refusal-en-1320", "refusal-en-1320-screenshot",
+    "resize-800",
+    "dialog-en-800",  "dialog-en-800-screenshot",  "refusal-en-800",  "refusal-en-800-screenshot",
+    "resize-1320",
+    "croatian",
+    "dialog-hr-1320", "dialog-hr-1320-screenshot", "refusal-hr-1320", "refusal-hr-1320-screenshot",
+    "resize-800",
+    "dialog-hr-800",  "dialog-hr-800-screenshot",  "refusal-hr-800",  "refusal-hr-800-screenshot",
+    "resize-1320",
+    "pricing-ask",  "question-cancel", "pricing-kept",
     "question-accept", "pricing-gone", "voucher-open", "voucher-save",    "backup",
     "backup-screenshot"};
 constexpr std::string_view screenshot_suffix = "screenshot";
 constexpr std::string_view question_prefix = "question-";
+constexpr std::string_view resize_prefix = "resize-";
 
 bool is_screenshot(const std::string& phase) { return phase.ends_with(screenshot_suffix); }
 bool is_question(const std::string& phase) { return phase.starts_with(question_prefix); }
+bool is_resize(const std::string& phase) { return phase.starts_with(resize_prefix); }
 // Rendering a voucher in the page embeds the whole font: slow on a busy machine.
 constexpr guint time_limit_seconds = 330;
 constexpr int question_attempts = 240;
 constexpr guint screenshot_interval_ms = 250;
 constexpr int screenshot_attempts = 40;
+constexpr guint resize_interval_ms = 50;
+constexpr int resize_attempts = 200;
 
 // A pixbuf we own.
 struct PixbufRef {
@@ -154,6 +171,7 @@ class WindowProbe final : public ShellHost {
       g_timeout_add(screenshot_interval_ms, on_question_tick, this);
       return;
     }
+    if (is_resize(phases[index])) return resize_window(std::stoi(phases[index].substr(resize_prefix.size())));
     if (phases[index] == "voucher-save") dialogs_->queue_answer(voucher_path_);
     if (phases[index] == "backup") dialogs_->queue_answer(backup_folder_);
     GVariantBuilder arguments;
@@ -180,6 +198,36 @@ class WindowProbe final : public ShellHost {
     self->report_[phase] = answer.ok() ? std::move(answer).value() : Json(text != nullptr ? text : "");
     g_free(text);
     self->run_phase(self->phase_ + 1);
+  }
+
+  // The window at `width`, its height kept. The program's window stops at 960 px; the probe lets
+  // it narrow to the page's narrowest layout, 800 px.
+  void resize_window(int width) {
+    const WindowSettings program;
+    GdkGeometry limits{};
+    limits.min_width = std::min(width, program.min_width);
+    limits.min_height = program.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &limits, GDK_HINT_MIN_SIZE);
+    int current_width = 0;
+    int height = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &current_width, &height);
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    resize_width_ = width;
+    resize_attempt_ = 0;
+    g_timeout_add(resize_interval_ms, on_resize_tick, this);
+  }
+
+  // Waits until the web view has its new width, then goes on.
+  static gboolean on_resize_tick(gpointer data) {
+    auto* self = static_cast<WindowProbe*>(data);
+    if (self->finished_) return G_SOURCE_REMOVE;
+    if (gtk_widget_get_allocated_width(GTK_WIDGET(self->view_)) != self->resize_width_) {
+      if (++self->resize_attempt_ < resize_attempts) return G_SOURCE_CONTINUE;
+      self->fail_with(phases[self->phase_] + ": the window never took the width " + std::to_string(self->resize_width_));
+      return G_SOURCE_REMOVE;
+    }
+    self->run_phase(self->phase_ + 1);
+    return G_SOURCE_REMOVE;
   }
 
   // The window's pixels as the X server holds them, taken again until two in a row agree (the
@@ -316,6 +364,8 @@ class WindowProbe final : public ShellHost {
   std::size_t phase_ = 0;
   int screenshot_attempt_ = 0;
   int question_attempt_ = 0;
+  int resize_width_ = 0;
+  int resize_attempt_ = 0;
   PixbufRef last_shot_;
   Json report_ = Json::object();
 };

@@ -1,6 +1,7 @@
 // The one way into the core: the desktop shell's "keyfold" script message handler. It
 // answers every message with the envelope {ok, value} or {ok: false, error}.
 import type { ArgumentsParameter, CommandName, CommandReply } from './commands';
+import { is_json_object } from './json_text';
 
 interface BridgeHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -22,12 +23,19 @@ export function is_desktop_shell(): boolean {
   return bridge_handler() !== undefined;
 }
 
+const UNREADABLE_REPLY = 'The desktop shell sent a reply that Keyfold cannot read.';
+
 function read_envelope(reply: unknown): Envelope {
-  const envelope = typeof reply === 'string' ? JSON.parse(reply) : reply;
-  if (envelope === null || typeof envelope !== 'object' || typeof (envelope as Envelope).ok !== 'boolean') {
-    throw 'The desktop shell sent a reply that Keyfold cannot read.';
+  let envelope: unknown = reply;
+  if (typeof reply === 'string') {
+    try {
+      envelope = JSON.parse(reply);
+    } catch {
+      throw UNREADABLE_REPLY;
+    }
   }
-  return envelope as Envelope;
+  if (!is_json_object(envelope) || typeof envelope.ok !== 'boolean') throw UNREADABLE_REPLY;
+  return { ok: envelope.ok, value: envelope.value, error: envelope.error };
 }
 
 /** The signature of `invoke`, for code that takes the bridge as a port. */

@@ -25,8 +25,9 @@ export function error_message(failure: unknown): string {
 }
 
 /**
- * A failure in its text form, as the pricing screens show it: a rejection's message unchanged,
- * an error of the interface's own as its kind, a colon and its message ("Error: …").
+ * A failure in its text form, as the pricing and document screens show it: a rejection's
+ * message unchanged, an error of the interface's own as its kind, a colon and its message
+ * ("Error: …").
  */
 export function failure_text(failure: unknown): string {
   return String(failure);

@@ -3,6 +3,7 @@
 // be run without a page.
 import type { Invoke } from '../bridge';
 import { error_message } from '../data_api';
+import { is_json_object } from '../json_text';
 
 export const AUTO_BACKUP_STORAGE_KEY = 'keyfold.autoBackup';
 export const CHECK_INTERVAL_MS = 60_000;
@@ -37,8 +38,10 @@ export function read_settings(storage: SettingsStorage | null): AutoBackupSettin
   } catch {
     return default_settings();
   }
-  if (stored === null || typeof stored !== 'object' || Array.isArray(stored)) return default_settings();
-  return { ...default_settings(), ...(stored as Record<string, unknown>) } as AutoBackupSettings;
+  if (!is_json_object(stored)) return default_settings();
+  // Stored values stay as they were stored, unchecked: the scheduler and the screen read each
+  // one without trusting its type.
+  return { ...default_settings(), ...stored } as AutoBackupSettings;
 }
 
 export interface SchedulerPorts {

@@ -1,17 +1,28 @@
 // The blocks every editing form ends with.
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { translate } from '../i18n/language';
 
-/** The form's error box, an alert, drawn only while there is a message. */
+/**
+ * The form's error box, an alert, drawn only while there is a message. It stands below the
+ * fields, so it is scrolled into view as it appears: a refused save must never look like a
+ * press that did nothing.
+ */
 export function FormError({ message }: { message: string }) {
+  const box = useRef<HTMLParagraphElement>(null);
+  useLayoutEffect(() => {
+    if (message !== '') box.current?.scrollIntoView({ block: 'nearest' });
+  }, [message]);
   if (message === '') return null;
   return (
-    <p class="form-error" role="alert">
+    <p ref={box} class="form-error" role="alert">
       {message}
     </p>
   );
 }
 
 interface FooterProps {
+  /** The id of the form the submit button sends: the footer stands outside the scrolling body. */
+  form: string;
   busy: boolean;
   /** The text of the button that asks the owner to close. */
   closeText: string;
@@ -21,13 +32,13 @@ interface FooterProps {
 }
 
 /** A dialog's footer: its close button and its submit button, both inert while busy. */
-export function DialogFooter({ busy, closeText, submitText, onClose }: FooterProps) {
+export function DialogFooter({ form, busy, closeText, submitText, onClose }: FooterProps) {
   return (
     <footer class="modal-footer">
       <button type="button" class="button" disabled={busy} onClick={() => onClose()}>
         {closeText}
       </button>
-      <button type="submit" class="button primary" disabled={busy}>
+      <button type="submit" form={form} class="button primary" disabled={busy}>
         {busy ? translate('Saving…') : submitText}
       </button>
     </footer>

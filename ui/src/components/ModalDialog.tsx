@@ -6,16 +6,19 @@ import { translate } from '../i18n/language';
 interface Props {
   title: string;
   children?: ComponentChildren;
+  /** Kept in view below the body, which alone scrolls. */
+  footer?: ComponentChildren;
   onClose: () => void;
   busy?: boolean;
 }
 
 /**
- * The frame of every dialog, in the native modal <dialog>. It never closes itself: it stays
- * open until its owner removes it. Escape only asks the owner (through onClose), and not at
- * all while busy.
+ * The frame of every dialog, in the native modal <dialog>: the header and the footer stay in
+ * view, the body between them is the dialog's one scrolling area. It never closes itself: it
+ * stays open until its owner removes it. Escape only asks the owner (through onClose), and not
+ * at all while busy.
  */
-export function ModalDialog({ title, children, onClose, busy = false }: Props) {
+export function ModalDialog({ title, children, footer, onClose, busy = false }: Props) {
   const element = useRef<HTMLDialogElement>(null);
   // The handlers are attached once; they read the latest props from here.
   const latest = useRef({ onClose, busy });
@@ -74,7 +77,8 @@ export function ModalDialog({ title, children, onClose, busy = false }: Props) {
           <X aria-hidden="true" />
         </button>
       </header>
-      {children}
+      <div class="modal-body">{children}</div>
+      {footer}
     </dialog>
   );
 }

@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useId, useState } from 'preact/hooks';
 import { CountInput } from '../components/CountInput';
 import { DialogFooter, FormError } from '../components/FormParts';
 import { ModalDialog } from '../components/ModalDialog';
@@ -24,6 +24,7 @@ const COLORS: Array<[ApartmentColor, string]> = [
 /** Adds or edits one apartment; the core checks it again, and its refusal is shown unchanged. */
 export function ApartmentDialog({ apartment, onClose, onSaved }: Props) {
   const [edited, setEdited] = useState(apartment);
+  const form = useId();
   const defaults = default_guest_counts(edited);
   const update = (fields: Partial<Apartment>) => setEdited((current) => ({ ...current, ...fields }));
   const { busy, error, submit } = useDialogSave(async () => {
@@ -33,8 +34,13 @@ export function ApartmentDialog({ apartment, onClose, onSaved }: Props) {
   });
 
   return (
-    <ModalDialog title={translate(apartment.id !== null ? 'Edit apartment' : 'Add an apartment')} onClose={onClose} busy={busy}>
-      <form onSubmit={(event) => void submit(event)}>
+    <ModalDialog
+      title={translate(apartment.id !== null ? 'Edit apartment' : 'Add an apartment')}
+      onClose={onClose}
+      busy={busy}
+      footer={<DialogFooter form={form} busy={busy} closeText={translate('Cancel')} submitText="Save apartment" onClose={onClose} />}
+    >
+      <form id={form} onSubmit={(event) => void submit(event)}>
         <fieldset class="form-body" disabled={busy}>
           <label>
             {translate('Apartment name')}
@@ -87,7 +93,6 @@ export function ApartmentDialog({ apartment, onClose, onSaved }: Props) {
           )}
           <FormError message={error} />
         </fieldset>
-        <DialogFooter busy={busy} closeText={translate('Cancel')} submitText="Save apartment" onClose={onClose} />
       </form>
     </ModalDialog>
   );

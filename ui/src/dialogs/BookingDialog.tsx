@@ -1,4 +1,4 @@
-import { useState } from 'preact/hooks';
+import { useId, useState } from 'preact/hooks';
 import { cents_text, parse_amount } from '../arithmetic/money';
 import { CountInput } from '../components/CountInput';
 import { DialogFooter, FormError } from '../components/FormParts';
@@ -34,6 +34,7 @@ type TextField = 'guest' | 'email' | 'phone' | 'country' | 'source' | 'notes' | 
 /** Creates or edits one reservation; the core checks it again and its refusal is shown unchanged. */
 export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) {
   const [edited, setEdited] = useState(booking);
+  const form = useId();
   // The amounts live as typed; they become cents when drawn and when sent.
   const [totalText, setTotalText] = useState(() => cents_text(booking.totalCents));
   const [depositText, setDepositText] = useState(() => cents_text(booking.depositCents));
@@ -73,9 +74,23 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
   const opened_apartment = apartments.find((a) => a.id === booking.apartmentId)?.name ?? '';
 
   return (
-    <ModalDialog title={translate(booking.id !== null ? 'Reservation details' : 'A new reservation')} onClose={onClose} busy={busy}>
+    <ModalDialog
+      title={translate(booking.id !== null ? 'Reservation details' : 'A new reservation')}
+      onClose={onClose}
+      busy={busy}
+      footer={
+        <DialogFooter
+          form={form}
+          busy={busy}
+          closeText={translate('Close')}
+          submitText={translate(edited.cancelled ? 'Save cancelled reservation' : 'Save reservation')}
+          onClose={onClose}
+        />
+      }
+    >
+      {/* Outside the form: Enter in its boxes never saves the reservation. */}
       {booking.id !== null && <GuestDocumentsPanel booking={booking} apartment={opened_apartment} />}
-      <form onSubmit={(event) => void submit(event)}>
+      <form id={form} onSubmit={(event) => void submit(event)}>
         <fieldset class="form-body" disabled={busy}>
           <div class="form-section-title">
             <span>{translate('THE STAY')}</span>
@@ -183,12 +198,6 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
           )}
           <FormError message={error} />
         </fieldset>
-        <DialogFooter
-          busy={busy}
-          closeText={translate('Close')}
-          submitText={translate(edited.cancelled ? 'Save cancelled reservation' : 'Save reservation')}
-          onClose={onClose}
-        />
       </form>
     </ModalDialog>
   );

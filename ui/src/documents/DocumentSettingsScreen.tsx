@@ -1,10 +1,10 @@
 // The Documents screen: the one set of settings every voucher and invoice is printed from.
 import { useEffect, useState } from 'preact/hooks';
 import { invoke } from '../bridge';
+import { failure_text } from '../data_api';
 import { pick, translate, useLanguage } from '../i18n/language';
-import { failure_text } from './failure_text';
 import { image_media_type } from './image_kind';
-import { normalize_template, template_fields, text_of, type DocumentTemplate } from './template';
+import { read_template_text, template_fields, text_of, type DocumentTemplate } from './template';
 
 export const MAX_SIGNATURE_BYTES = 2_000_000;
 
@@ -52,7 +52,7 @@ export function DocumentSettingsScreen() {
     let open = true;
     invoke('template_load')
       .then((text) => {
-        if (open) setTemplate(normalize_template(JSON.parse(text as string)));
+        if (open) setTemplate(read_template_text(text));
       })
       .catch((failure: unknown) => {
         if (open) setStatus(failure_text(failure));

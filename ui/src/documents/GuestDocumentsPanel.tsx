@@ -1,9 +1,9 @@
 // The voucher and invoice buttons at the top of the booking dialog, for a saved reservation.
 import { useState } from 'preact/hooks';
 import { invoke } from '../bridge';
+import { failure_text } from '../data_api';
 import { translate } from '../i18n/language';
 import type { Booking } from '../records';
-import { failure_text } from './failure_text';
 import { issue_document, type IssuePorts } from './issue_document';
 import { noto_sans_bytes } from './noto_sans';
 import { render_document, type DocumentKind } from './render_document';

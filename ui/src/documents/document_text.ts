@@ -3,14 +3,10 @@
 import { cents_text } from '../arithmetic/money';
 import { nights_between } from '../arithmetic/dates';
 import type { Booking } from '../records';
-import { read_details, text_of, type DocumentDetails } from './template';
+import { is_json_object, is_whole_number } from '../json_text';
+import { count_of, read_details, text_of, type DocumentDetails } from './template';
 
 export const NO_DATE = '—';
-
-/** An integer member of a stored record; anything else counts as 0. */
-export function count_of(value: unknown): number {
-  return typeof value === 'number' && Number.isSafeInteger(value) ? value : 0;
-}
 
 /** 123456 cents give "1234.56 EUR": no grouping, a point, always two decimals. */
 export function format_document_money(cents: number): string {
@@ -67,14 +63,15 @@ export interface PriceGroup {
   rate: number;
 }
 
-function quoted_groups(snapshot: unknown, total: number, nights: number): PriceGroup[] | null {
-  if (snapshot === null || typeof snapshot !== 'object') return null;
-  const quote = snapshot as { totalCents?: unknown; nights?: unknown };
-  if (quote.totalCents !== total || !Array.isArray(quote.nights) || quote.nights.length !== nights) return null;
+/** The nightly prices of a saved quote that fits the stay and the total, or null. */
+function quoted_groups(quote: unknown, total: number, nights: number): PriceGroup[] | null {
+  if (!is_json_object(quote) || quote.totalCents !== total || !Array.isArray(quote.nights) || quote.nights.length !== nights) return null;
+  // A night without whole cents is no priced night: the quote does not fit.
+  const rates: unknown[] = quote.nights.map((night) => (is_json_object(night) ? night.cents : undefined));
+  if (!rates.every(is_whole_number)) return null;
   const groups: PriceGroup[] = [];
   const by_rate = new Map<number, PriceGroup>();
-  for (const night of quote.nights) {
-    const rate = count_of((night as { cents?: unknown } | null)?.cents);
+  for (const rate of rates) {
     let group = by_rate.get(rate);
     if (!group) {
       group = { n: 0, rate };
@@ -95,6 +92,7 @@ export function price_groups(booking: Booking): PriceGroup[] {
   const total = count_of(booking.totalCents);
   const saved = booking.pricingSnapshot;
   if (typeof saved === 'string' && saved !== '') {
+    // Text that is not JSON stops the rendering with the JSON reader's own message.
     const groups = quoted_groups(JSON.parse(saved), total, nights);
     if (groups) return groups;
   }

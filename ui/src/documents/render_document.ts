@@ -5,7 +5,6 @@ import { PDFDocument, PDFHexString, rgb, type PDFFont, type PDFPage, type PDFRaw
 import type { Booking } from '../records';
 import {
   advance_percent_text,
-  count_of,
   document_label,
   fill_payment_terms,
   format_document_date,
@@ -13,7 +12,7 @@ import {
   guest_block,
   price_groups,
 } from './document_text';
-import { normalize_template, read_details, text_of, type DocumentDetails } from './template';
+import { count_of, normalize_template, read_details, text_of, type DocumentDetails } from './template';
 import { wrap_lines } from './wrap_lines';
 
 export const PAGE_SIZE: [number, number] = [595.28, 841.89];

@@ -1,4 +1,5 @@
 // The document settings and the frozen input of one issued document, as stored by the core.
+import { is_json_object, is_whole_number, parse_json_text } from '../json_text';
 import type { Booking } from '../records';
 
 /** One JSON object; keys a reader does not know stay in it and are saved back. */
@@ -40,13 +41,14 @@ export const default_payment_terms = {
     'Predujam u iznosu od {{advanceAmount}} mora biti primljen do {{advanceDueDate}} kako bi se potvrdila rezervacija. Preostali iznos od {{remainingBalance}} plaća se pri dolasku.',
 };
 
-function is_object(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === 'object' && !Array.isArray(value);
-}
-
 /** A member read as text: any other JSON type counts as the empty text. */
 export function text_of(value: unknown): string {
   return typeof value === 'string' ? value : '';
+}
+
+/** An integer member of a stored record; anything else counts as 0. */
+export function count_of(value: unknown): number {
+  return is_whole_number(value) ? value : 0;
 }
 
 /**
@@ -54,7 +56,7 @@ export function text_of(value: unknown): string {
  * missing or null; any other value, the empty text included, stays. Older keys stay too.
  */
 export function normalize_template(template: unknown): DocumentTemplate {
-  const result: DocumentTemplate = is_object(template) ? { ...template } : {};
+  const result: DocumentTemplate = is_json_object(template) ? { ...template } : {};
   const missing = (key: string) => result[key] === undefined || result[key] === null;
   if (missing('additionalLanguage')) result.additionalLanguage = result.language === 'hr' ? 'hr' : '';
   if (missing('English note')) result['English note'] = missing('Voucher note') ? '' : result['Voucher note'];
@@ -64,9 +66,43 @@ export function normalize_template(template: unknown): DocumentTemplate {
   return result;
 }
 
+/** The settings as template_load gives them, as JSON text: read, then normalised. */
+export function read_template_text(text: unknown): DocumentTemplate {
+  return normalize_template(parse_json_text(text, 'The document settings'));
+}
+
 /** Details of any JSON type: a non-object counts as empty. */
 export function read_details(details: unknown): DocumentDetails {
-  return is_object(details) ? details : {};
+  return is_json_object(details) ? details : {};
+}
+
+/**
+ * A stored reservation, member by member as the documents read it: a member of another type
+ * counts as empty, 0, false or no saved quote.
+ */
+function read_snapshot_booking(value: unknown): Booking {
+  const stored = is_json_object(value) ? value : {};
+  return {
+    id: is_whole_number(stored.id) ? stored.id : null,
+    apartmentId: count_of(stored.apartmentId),
+    guest: text_of(stored.guest),
+    email: text_of(stored.email),
+    phone: text_of(stored.phone),
+    country: text_of(stored.country),
+    source: text_of(stored.source),
+    arrival: text_of(stored.arrival),
+    departure: text_of(stored.departure),
+    adults: count_of(stored.adults),
+    children: count_of(stored.children),
+    totalCents: count_of(stored.totalCents),
+    depositCents: count_of(stored.depositCents),
+    depositPaid: stored.depositPaid === true,
+    balancePaid: stored.balancePaid === true,
+    currency: text_of(stored.currency),
+    notes: text_of(stored.notes),
+    cancelled: stored.cancelled === true,
+    pricingSnapshot: typeof stored.pricingSnapshot === 'string' ? stored.pricingSnapshot : null,
+  };
 }
 
 /**
@@ -74,9 +110,9 @@ export function read_details(details: unknown): DocumentDetails {
  * an empty `details` or none, and perhaps no `issueDate`; such a document still renders.
  */
 export function read_snapshot(value: unknown): DocumentSnapshot {
-  const snapshot = is_object(value) ? value : {};
+  const snapshot = is_json_object(value) ? value : {};
   return {
-    booking: (is_object(snapshot.booking) ? snapshot.booking : {}) as unknown as Booking,
+    booking: read_snapshot_booking(snapshot.booking),
     apartment: text_of(snapshot.apartment),
     template: normalize_template(snapshot.template),
     issueDate: text_of(snapshot.issueDate),

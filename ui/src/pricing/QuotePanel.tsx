@@ -43,14 +43,14 @@ export function QuotePanel({ booking, onQuote }: Props) {
       </button>
       <p class="subtle">{pick(...(saved ? T.savedQuote : T.manualAmount))}</p>
       <FormError message={error} />
-      {saved && saved.advancePercentBps !== null && saved.advancePercentBps !== undefined && (
+      {saved && saved.advancePercentBps !== null && (
         <p class="quote-advance">
           {`${pick(...T.savedAdvance)}: ${bps_text(saved.advancePercentBps)}% · ${format_money(saved.depositCents ?? 0)}`}
         </p>
       )}
       {saved && (
         <ul class="quote-nights">
-          {(Array.isArray(saved.nights) ? saved.nights : []).map((night, index) => (
+          {saved.nights.map((night, index) => (
             <li key={index}>{`${night.date} · ${night.period} · ${format_money(night.cents)}`}</li>
           ))}
         </ul>

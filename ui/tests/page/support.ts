@@ -276,15 +276,16 @@ export interface OpenedApp {
 }
 
 /**
- * The production page at `now` (Zagreb time) over the given bridge, optionally in Croatian, once
- * the first load has drawn. Confirmation questions are recorded and accepted unless told.
+ * The production page at `now` (Zagreb time) over the given bridge, optionally in Croatian and
+ * in a window of another size, once the first load has drawn. Confirmation questions are
+ * recorded and accepted unless told.
  */
 export async function open_app(
   served: ServedPages,
   bridge: { handle: BridgeHandler },
-  options: { now: Date; hr?: boolean },
+  options: { now: Date; hr?: boolean; viewport?: { width: number; height: number } },
 ): Promise<OpenedApp> {
-  const context = await new_context(served.browser);
+  const context = await new_context(served.browser, { viewport: options.viewport });
   await install_bridge(context, (message) => bridge.handle(message));
   if (options.hr) await context.addInitScript(() => localStorage.setItem('keyfold-language', 'hr'));
   const page = await context.newPage();

@@ -51,9 +51,9 @@ describe('invoke', () => {
   it('rejects with a plain string when the shell itself refuses or answers nonsense', async () => {
     install_bridge(() => Promise.reject(new Error('Command load_dat not found')));
     expect(await invoke_untyped('load_dat').catch((e: unknown) => e)).toBe('Command load_dat not found');
-    for (const reply of [undefined, 7, '{', { value: 1 }]) {
+    for (const reply of [undefined, 7, '{', { value: 1 }, '[true]', '{"ok":"yes"}', null]) {
       install_bridge(() => reply);
-      expect(typeof (await invoke('load_data').catch((e: unknown) => e))).toBe('string');
+      expect(await invoke('load_data').catch((e: unknown) => e)).toBe('The desktop shell sent a reply that Keyfold cannot read.');
     }
   });
 });

@@ -64,12 +64,26 @@ describe('the saved quote', () => {
 
   it('is written compact, keys in the order received', () => {
     expect(saved_quote_text(quote)).toBe(text);
-    expect(read_saved_quote(text)).toEqual(quote);
+    expect(read_saved_quote(text)).toStrictEqual({ advancePercentBps: 3000, depositCents: 10800, nights: quote.nights });
+    // Advance keys that are absent read as null.
+    expect(read_saved_quote('{"nights":[]}')).toStrictEqual({ advancePercentBps: null, depositCents: null, nights: [] });
   });
 
   it.each([null, undefined, '', 'not json', '{"a":', '5', '[1]', 'null'])('%j counts as none', (snapshot) => {
     expect(read_saved_quote(snapshot)).toBeNull();
     expect(without_advance_policy(snapshot)).toBeNull();
+  });
+
+  it.each([
+    ['no nights', '{"advancePercentBps":null,"depositCents":null}'],
+    ['nights that are no list', '{"nights":{"date":"2026-07-10"}}'],
+    ['a night that is no object', '{"nights":[null]}'],
+    ['a night without its period', '{"nights":[{"date":"2026-07-10","cents":100}]}'],
+    ['a night whose cents are text', '{"nights":[{"date":"2026-07-10","period":"Top","cents":"100"}]}'],
+    ['an advance given as text', '{"advancePercentBps":"3000","depositCents":10800,"nights":[]}'],
+    ['a deposit with a fraction', '{"advancePercentBps":3000,"depositCents":10.5,"nights":[]}'],
+  ])('a quote with %s cannot be shown and counts as none', (_name, snapshot) => {
+    expect(read_saved_quote(snapshot)).toBeNull();
   });
 
   it('gives up its advance policy in place, every other key kept', () => {

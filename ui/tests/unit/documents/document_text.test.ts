@@ -66,6 +66,14 @@ describe('read_snapshot', () => {
     expect(snapshot.template['English payment terms']).toBe(default_payment_terms.english);
     expect(guest_block(booking({ guest: 'G', country: 'C' }), snapshot.details)).toBe('G\nC');
   });
+
+  it('reads the stored reservation member by member, other types counting as empty', () => {
+    const stored = { ...booking(), id: '12', guest: 7, arrival: null, adults: 2.5, totalCents: '100', depositPaid: 1, cancelled: true, pricingSnapshot: {} };
+    expect(read_snapshot({ booking: stored }).booking).toStrictEqual({
+      ...booking(), id: null, guest: '', arrival: '', adults: 0, totalCents: 0, depositPaid: false, cancelled: true, pricingSnapshot: null,
+    });
+    expect(read_snapshot({ booking: booking() }).booking).toStrictEqual(booking());
+  });
 });
 
 describe('document money and dates', () => {
@@ -146,6 +154,12 @@ describe('price_groups', () => {
     ['a matching quote, by first occurrence', { totalCents: 32000, pricingSnapshot: quote([10000, 12000, 10000], 32000) }, [{ n: 2, rate: 10000 }, { n: 1, rate: 12000 }]],
     ['a total changed by hand', { totalCents: 33000, pricingSnapshot: quote([10000, 12000, 10000], 32000) }, [{ n: 3, rate: 11000 }]],
     ['a quote for other nights', { totalCents: 20000, pricingSnapshot: quote([10000, 10000], 20000) }, [{ n: 1, rate: 6666 }, { n: 2, rate: 6667 }]],
+    // Unexpected quotes: the even split stands.
+    ['a quote that is no object', { totalCents: 3000, pricingSnapshot: '[3000]' }, [{ n: 3, rate: 1000 }]],
+    ['a quote whose nights are no list', { totalCents: 3000, pricingSnapshot: '{"totalCents":3000,"nights":"3"}' }, [{ n: 3, rate: 1000 }]],
+    ['a night that is no object', { totalCents: 3000, pricingSnapshot: '{"totalCents":3000,"nights":[{"cents":1000},null,{"cents":1000}]}' }, [{ n: 3, rate: 1000 }]],
+    ['a night whose cents are text', { totalCents: 3000, pricingSnapshot: '{"totalCents":3000,"nights":[{"cents":1000},{"cents":"1000"},{"cents":1000}]}' }, [{ n: 3, rate: 1000 }]],
+    ['a night whose cents have a fraction', { totalCents: 3000, pricingSnapshot: '{"totalCents":3000,"nights":[{"cents":999.5},{"cents":1000.5},{"cents":1000}]}' }, [{ n: 3, rate: 1000 }]],
   ])('%s', (_name, changes, groups) => {
     expect(price_groups(booking(changes))).toStrictEqual(groups);
   });
