@@ -13,6 +13,7 @@
 #include "common/file_io.h"
 #include "common/json.h"
 #include "common/sha256.h"
+#include "db/schema.h"
 #include "pricing/snapshot_checks.h"
 
 namespace keyfold {
@@ -41,10 +42,8 @@ struct TableSource {
 };
 
 TableSource table_source(std::string_view table, std::int64_t version) {
-  if (table == "apartment_defaults" && version < 4) {
-    return {false, "INSERT INTO apartment_defaults SELECT id,min(adults,2),0 FROM apartments"};
-  }
-  if (table == "pricing_settings" && version < 3) return {false, "INSERT INTO pricing_settings VALUES(1,3000)"};
+  if (table == "apartment_defaults" && version < 4) return {false, schema::seed_apartment_defaults};
+  if (table == "pricing_settings" && version < 3) return {false, schema::seed_pricing_settings};
   if ((table == "pricing_periods" || table == "apartment_rates") && version < 2) return {false, std::nullopt};
   if (table == "assistant_requests" && version < 3) return {false, std::nullopt};
   if (table == "assistant_operations" && version < 5) return {false, std::nullopt};
