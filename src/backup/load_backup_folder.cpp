@@ -256,7 +256,8 @@ Result<Connection> load_backup_folder(Connection& live, const fs::path& folder) 
   const std::optional<std::int64_t> version = supported_version(manifest);
   if (!version) return fail(std::string(kUnsupportedFormat));
 
-  KF_ASSIGN(Connection db, Connection::open_in_memory());
+  // Attachable, so that a restore can replace the live rows from it under one write lock.
+  KF_ASSIGN(Connection db, Connection::open_attachable_in_memory());
   KF_TRY(copy_database(live, db));
   KF_TRY(upgrade_schema(db));
   KF_TRY(db.execute_batch("PRAGMA foreign_keys=ON;"));

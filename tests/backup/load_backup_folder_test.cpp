@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "backup/build_backup_zip.h"
-#include "backup/copy_database.h"
+#include "backup/replace_live_data.h"
 #include "common/facility_texts.h"
 #include "common/json.h"
 #include "pricing/snapshot_checks.h"
@@ -128,7 +128,9 @@ INSERT INTO voucher_revisions VALUES(-9223372036854775808,1,'"\\"',X'25504446','
   auto restored = load_backup_folder(*live_, folder);
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_EQ(testing::dump_backup_tables(*restored), testing::dump_backup_tables(source));
-  ASSERT_TRUE(copy_database(*restored, *live_).ok());
+  auto watch = CommitWatch::start(*live_);
+  ASSERT_TRUE(watch.ok());
+  ASSERT_TRUE(replace_live_data(*live_, *restored, *watch, "stale").ok());
   EXPECT_TRUE(testing::same_bytes(*build_backup_zip(*live_), first));
 }
 
