@@ -5,7 +5,9 @@ import collections
 import hashlib
 import itertools
 import os
+import resource
 import sqlite3
+import subprocess
 import threading
 import time
 import unittest
@@ -31,6 +33,11 @@ INSERT INTO bookings(apartment_id,guest,arrival,departure,adults,children,total_
   FROM n;
 """
 
+
+# The assistant's address space in the huge-file test (it needs a few dozen MiB), and a CSV file
+# larger than that.
+ADDRESS_SPACE_LIMIT = 192 << 20
+HUGE_CSV_SIZE = 256 << 20
 
 # Restores raced against writers of another process: rounds, and writers in each.
 RACE_ROUNDS = 16
@@ -184,6 +191,35 @@ class BackupActionsTest(unittest.TestCase):
         ]:
             with self.subTest(request=request):
                 self.assertEqual(self.db.error(dict(action="inspect_backup", **request)), message)
+
+    def test_huge_files_are_refused_before_they_are_read_or_read_in_pieces(self):
+        # Sparse files: a manifest of 100 GiB, and a bookings.csv larger than all the memory the
+        # assistant may take here, so that reading either whole could not succeed.
+        huge_manifest = self.extracted("huge-manifest")
+        os.truncate(os.path.join(huge_manifest, "manifest.json"), 100 << 30)
+        huge_csv = self.extracted("huge-csv")
+        os.truncate(os.path.join(huge_csv, "bookings.csv"), HUGE_CSV_SIZE)
+        current = sha256_file(self.export())
+        before = self.db.file_bytes()
+        out_before = sorted(os.listdir(self.out))
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
+
+        for folder, message in [(huge_manifest, "The file manifest.json is too large to be a backup manifest."),
+                                (huge_csv, "Backup file is missing, changed or damaged: bookings.csv")]:
+            small = os.path.getsize(os.path.join(folder, "manifest.json")) < 1 << 20
+            digests = {"currentDataHash": current,
+                       "manifestHash": sha256_file(os.path.join(folder, "manifest.json")) if small else "0" * 64}
+            for request in [{"action": "inspect_backup", "folder": folder}, self.restore_request(folder, digests)]:
+                with self.subTest(folder=os.path.basename(folder), action=request["action"]):
+                    answered = subprocess.run([support.BINARY, "--assistant"], input=support.request_bytes(request),
+                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.db.env(),
+                                              preexec_fn=limited, timeout=120)
+                    self.assertEqual((answered.returncode, answered.stderr, answered.stdout),
+                                     (1, b"", support.error_line(message)))
+                    self.assertEqual(self.db.file_bytes(), before)
+                    self.assertEqual(sorted(os.listdir(self.out)), out_before)
 
     # restore_backup
 
