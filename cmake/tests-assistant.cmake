@@ -13,12 +13,7 @@ foreach(test_file ${keyfold_assistant_process_tests})
            COMMAND "${KEYFOLD_PYTHON3}" -B -m unittest -v ${module}
            WORKING_DIRECTORY "${keyfold_assistant_process_dir}")
   set_tests_properties(assistant_process.${module} PROPERTIES
-    ENVIRONMENT "KEYFOLD_BINARY=$<TARGET_FILE:keyfold>;KEYFOLD_PAUSED_BINARY=$<TARGET_FILE:keyfold-paused-assistant>"
+    ENVIRONMENT "KEYFOLD_BINARY=$<TARGET_FILE:keyfold>"
     LABELS assistant_process
     TIMEOUT 300)
 endforeach()
-
-# The assistant mode with a pause before a restore's last check, so that a test can commit from
-# another process at that moment.
-add_executable(keyfold-paused-assistant "${keyfold_assistant_process_dir}/paused_assistant_main.cpp")
-target_link_libraries(keyfold-paused-assistant PRIVATE keyfold_assistant)

@@ -9,8 +9,8 @@
 #include "assistant_actions/request_keys.h"
 #include "common/json_long_strings.h"
 #include "common/standard_streams.h"
-#include "backup/upgrade_schema.h"
 #include "common/text.h"
+#include "db/migrate_schema.h"
 #include "db/open_database.h"
 
 namespace keyfold {
@@ -51,7 +51,7 @@ Result<ActionAnswer> answer_assistant_request(const std::vector<std::string>& ar
   }
 
   KF_ASSIGN(Connection connection, open_database(database_file.string()));
-  KF_TRY(upgrade_schema(connection));
+  KF_TRY(create_document_tables(connection));
   return dispatch_request(connection, std::move(request));
 }
 

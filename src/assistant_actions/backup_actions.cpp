@@ -6,12 +6,11 @@
 #include "assistant_actions/request_checks.h"
 #include "assistant_actions/request_keys.h"
 #include "assistant_actions/write_file_once.h"
-#include "backup/backup_format.h"
 #include "backup/build_backup_zip.h"
 #include "backup/commit_watch.h"
-#include "backup/copy_database.h"
 #include "backup/load_backup_folder.h"
-#include "common/file_io.h"
+#include "backup/manifest_file.h"
+#include "backup/replace_live_data.h"
 #include "common/sha256.h"
 #include "db/load_all.h"
 
@@ -20,9 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The digest of the folder's manifest.json as it lies on disk; only a regular file is read.
+// The digest of the folder's manifest.json as it lies on disk; only a regular file of a
+// manifest's size is read.
 Result<std::string> manifest_hash(const fs::path& folder) {
-  KF_ASSIGN(const std::string manifest, read_regular_file(folder / manifest_file_name));
+  KF_ASSIGN(const std::string manifest, read_manifest_file(folder));
   return sha256_hex(manifest);
 }
 
@@ -68,8 +68,7 @@ Result<Json> restore_backup_action(Connection& connection, const Json& request) 
   KF_TRY(write_file_once(safety_path, current));
   // A change committed since the archive was built would be overwritten and missing from the
   // safety file: replace nothing then; the complete safety file stays.
-  KF_TRY(watch.require_no_commit(connection, data_changed_message));
-  KF_TRY(copy_database(validated, connection));
+  KF_TRY(replace_live_data(connection, validated, watch, data_changed_message));
   return Json{{"restored", true}, {"safetyPath", key_or_null(request, "safetyPath")}};
 }
 

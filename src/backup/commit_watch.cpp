@@ -5,8 +5,6 @@
 namespace keyfold {
 namespace {
 
-CommitWatchPause pause_before_check = nullptr;
-
 Result<std::int64_t> read_data_version(Connection& live) { return live.query_single_i64("PRAGMA data_version"); }
 
 }  // namespace
@@ -17,12 +15,9 @@ Result<CommitWatch> CommitWatch::start(Connection& live) {
 }
 
 Status CommitWatch::require_no_commit(Connection& live, std::string_view stale_message) const {
-  if (pause_before_check != nullptr) pause_before_check();
   KF_ASSIGN(const std::int64_t version, read_data_version(live));
   if (version != version_) return fail(std::string(stale_message));
   return success();
 }
-
-void set_commit_watch_pause_for_tests(CommitWatchPause pause) { pause_before_check = pause; }
 
 }  // namespace keyfold

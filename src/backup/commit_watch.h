@@ -9,8 +9,9 @@
 namespace keyfold {
 
 // Notices a commit that another connection makes to the live database while a restore prepares
-// its safety archive: such a change would be overwritten by the copy and be missing from the
-// safety archive. Started before the safety archive is built, checked just before the copy.
+// its safety archive: such a change would be overwritten by the restore and be missing from the
+// safety archive. Started before the safety archive is built, checked under the write lock that
+// the replacement holds (replace_live_data).
 class CommitWatch {
  public:
   // Reads the live database's data version on `live` (SQLite's "PRAGMA data_version", which
@@ -25,10 +26,5 @@ class CommitWatch {
 
   std::int64_t version_;
 };
-
-// A pause that tests install to let another process commit after the safety archive and
-// before the check; the program never sets one. Null removes it.
-using CommitWatchPause = void (*)();
-void set_commit_watch_pause_for_tests(CommitWatchPause pause);
 
 }  // namespace keyfold

@@ -53,72 +53,141 @@ std::string CsvWriter::take() {
   return std::move(out_);
 }
 
-Result<bool> CsvReader::read_record(std::vector<std::string>& fields) {
-  if (at_ >= data_.size()) return false;
-  record_line_ = line_;
-  std::size_t count = 0;
-  auto next_field = [&]() -> std::string& {
-    if (count == fields.size()) fields.emplace_back();
-    std::string& field = fields[count++];
-    field.clear();
-    return field;
-  };
-  // Consumes a line end at at_ if there is one: LF, CR or CR LF.
-  auto take_line_end = [&]() {
-    if (data_[at_] == '\r' && at_ + 1 < data_.size() && data_[at_ + 1] == '\n') ++at_;
-    ++at_;
-    ++line_;
-  };
+void CsvReader::limit_record_size(std::size_t bytes, std::string message) {
+  limit_ = bytes;
+  limit_message_ = std::move(message);
+}
 
-  for (;;) {
-    std::string& field = next_field();
-    if (at_ < data_.size() && data_[at_] == '"') {
-      ++at_;
-      for (;;) {
-        const std::size_t quote = data_.find('"', at_);
-        if (quote == std::string_view::npos) return fail(facility_texts::csv_unclosed_quote(record_line_));
-        for (std::size_t i = at_; i < quote; ++i) {
-          // Line breaks inside the field still count as lines of the file.
-          if (data_[i] == '\n' || (data_[i] == '\r' && (i + 1 >= data_.size() || data_[i + 1] != '\n'))) ++line_;
-        }
-        field.append(data_.substr(at_, quote - at_));
-        at_ = quote + 1;
-        if (at_ < data_.size() && data_[at_] == '"') {
-          field += '"';
-          ++at_;
-          continue;
-        }
-        break;
-      }
-      if (at_ < data_.size() && data_[at_] != ',' && data_[at_] != '\r' && data_[at_] != '\n') {
-        return fail(facility_texts::csv_text_after_closing_quote(record_line_, count));
-      }
-    } else {
-      std::size_t end = at_;
-      while (end < data_.size() && data_[end] != ',' && data_[end] != '\r' && data_[end] != '\n') ++end;
-      field.assign(data_.substr(at_, end - at_));
-      at_ = end;
-    }
-    if (at_ >= data_.size()) break;
-    if (data_[at_] == ',') {
-      ++at_;
-      continue;
-    }
-    take_line_end();
-    break;
-  }
-  fields.resize(count);
+Status CsvReader::stop(Status failure) {
+  failure_ = failure;
+  return failure;
+}
 
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (!is_valid_utf8(fields[i])) return fail(facility_texts::csv_invalid_utf8(record_line_, i + 1));
+void CsvReader::start_field() {
+  if (count_ == fields_.size()) fields_.emplace_back();
+  fields_[count_++].clear();
+}
+
+Status CsvReader::append(std::string_view text) {
+  if (text.size() > limit_ - record_bytes_) return stop(fail(limit_message_));
+  record_bytes_ += text.size();
+  fields_[count_ - 1].append(text);
+  return success();
+}
+
+Status CsvReader::end_record(const RecordHandler& take) {
+  state_ = State::record_start;
+  fields_.resize(count_);
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (!is_valid_utf8(fields_[i])) return stop(fail(facility_texts::csv_invalid_utf8(record_line_, i + 1)));
   }
   if (!header_read_) {
     header_read_ = true;
-    expected_fields_ = count;
-  } else if (count != expected_fields_) {
-    return fail(facility_texts::csv_field_count_mismatch(record_line_, count, expected_fields_));
+    expected_fields_ = count_;
+  } else if (count_ != expected_fields_) {
+    return stop(fail(facility_texts::csv_field_count_mismatch(record_line_, count_, expected_fields_)));
   }
-  return true;
+  if (Status taken = take(fields_); !taken.ok()) return stop(std::move(taken));
+  return success();
+}
+
+Status CsvReader::feed(std::string_view piece, const RecordHandler& take) {
+  if (!failure_.ok()) return failure_;
+  std::size_t at = 0;
+  const std::size_t size = piece.size();
+  // Ends the current field at a line end (at `at`) and the record with it.
+  auto take_line_end = [&]() -> Status {
+    skip_lf_ = piece[at] == '\r';
+    ++at;
+    ++line_;
+    return end_record(take);
+  };
+  while (at < size) {
+    switch (state_) {
+      case State::record_start:
+        if (skip_lf_) {
+          skip_lf_ = false;
+          if (piece[at] == '\n') {
+            ++at;
+            continue;
+          }
+        }
+        record_line_ = line_;
+        count_ = 0;
+        record_bytes_ = 0;
+        start_field();
+        state_ = State::field_start;
+        break;
+      case State::field_start:
+        if (piece[at] == '"') {
+          ++at;
+          after_cr_ = false;
+          state_ = State::quoted;
+          break;
+        }
+        state_ = State::unquoted;
+        break;
+      case State::unquoted: {
+        std::size_t end = at;
+        while (end < size && piece[end] != ',' && piece[end] != '\r' && piece[end] != '\n') ++end;
+        KF_TRY(append(piece.substr(at, end - at)));
+        at = end;
+        if (at == size) break;
+        if (piece[at] == ',') {
+          ++at;
+          start_field();
+          state_ = State::field_start;
+          break;
+        }
+        KF_TRY(take_line_end());
+        break;
+      }
+      case State::quoted: {
+        std::size_t end = piece.find('"', at);
+        if (end == std::string_view::npos) end = size;
+        for (std::size_t i = at; i < end; ++i) {
+          // Line breaks inside the field still count as lines of the file; CR LF as one.
+          if (piece[i] == '\r' || (piece[i] == '\n' && !after_cr_)) ++line_;
+          after_cr_ = piece[i] == '\r';
+        }
+        KF_TRY(append(piece.substr(at, end - at)));
+        at = end;
+        if (at == size) break;
+        ++at;
+        after_cr_ = false;
+        state_ = State::quote_in_quoted;
+        break;
+      }
+      case State::quote_in_quoted:
+        if (piece[at] == '"') {
+          KF_TRY(append("\""));
+          ++at;
+          state_ = State::quoted;
+        } else if (piece[at] == ',') {
+          ++at;
+          start_field();
+          state_ = State::field_start;
+        } else if (piece[at] == '\r' || piece[at] == '\n') {
+          KF_TRY(take_line_end());
+        } else {
+          return stop(fail(facility_texts::csv_text_after_closing_quote(record_line_, count_)));
+        }
+        break;
+    }
+  }
+  return success();
+}
+
+Status CsvReader::finish(const RecordHandler& take) {
+  if (!failure_.ok()) return failure_;
+  switch (state_) {
+    case State::record_start:
+      return success();
+    case State::quoted:
+      return stop(fail(facility_texts::csv_unclosed_quote(record_line_)));
+    default:
+      return end_record(take);
+  }
 }
 
 }  // namespace keyfold

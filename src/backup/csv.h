@@ -7,6 +7,8 @@
 // a damaged file pass).
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,28 +34,51 @@ class CsvWriter {
   bool record_started_ = false;
 };
 
-// Reads records from CSV bytes. A record may end with LF, CR or CR LF, or at the end of the
-// data; a quoted field may hold commas, line breaks and doubled quotes; a double quote inside an
-// unquoted field is kept as it is. The first record (the header) fixes the number of fields
-// every later record must have, and every field must be valid UTF-8.
+// Reads records from CSV text that arrives in pieces of any size, so that a file is never held
+// whole. A record may end with LF, CR or CR LF, or at the end of the data; a quoted field may
+// hold commas, line breaks and doubled quotes; a double quote inside an unquoted field is kept
+// as it is. The first record (the header) fixes the number of fields every later record must
+// have, and every field must be valid UTF-8. Failures answer the CSV reader's text, naming the
+// line where the record starts; the first failure ends the reading and is answered again by
+// every later call.
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view data) : data_(data) {}
+  // Receives each record as it is completed; the handler may move the fields' text out. A
+  // failure it answers ends the reading.
+  using RecordHandler = std::function<Status(std::vector<std::string>& fields)>;
 
-  // Fills `fields` with the next record: true when one was read, false at the end of the data.
-  // Failures answer the CSV reader's text, naming the line where the record starts.
-  Result<bool> read_record(std::vector<std::string>& fields);
+  // A record whose fields hold more than `bytes` of text in all fails with `message` as soon as
+  // it grows past that, before the text is stored. Applies from the next byte read on.
+  void limit_record_size(std::size_t bytes, std::string message);
 
-  // The line on which the last record read began, counting from 1.
-  std::uint64_t record_line() const { return record_line_; }
+  // Reads the next piece of the data.
+  Status feed(std::string_view piece, const RecordHandler& take);
+  // The end of the data: completes a last record that has no line end.
+  Status finish(const RecordHandler& take);
 
  private:
-  std::string_view data_;
-  std::size_t at_ = 0;
+  enum class State { record_start, field_start, unquoted, quoted, quote_in_quoted };
+
+  void start_field();
+  Status append(std::string_view text);
+  Status end_record(const RecordHandler& take);
+  Status stop(Status failure);
+
+  State state_ = State::record_start;
+  std::vector<std::string> fields_;
+  std::size_t count_ = 0;
+  std::size_t record_bytes_ = 0;
+  std::size_t limit_ = std::numeric_limits<std::size_t>::max();
+  std::string limit_message_;
   std::uint64_t line_ = 1;
   std::uint64_t record_line_ = 0;
   std::size_t expected_fields_ = 0;
   bool header_read_ = false;
+  // A CR ended the last record: an LF right after it belongs to that line end.
+  bool skip_lf_ = false;
+  // Inside a quoted field, the last byte was a CR (a CR LF there counts as one line).
+  bool after_cr_ = false;
+  Status failure_ = success();
 };
 
 }  // namespace keyfold

@@ -1,5 +1,8 @@
 #include "backup/load_backup_folder.h"
 
+#include <sqlite3.h>
+
+#include <new>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -7,12 +10,14 @@
 #include "backup/backup_format.h"
 #include "backup/copy_database.h"
 #include "backup/csv.h"
+#include "backup/manifest_file.h"
 #include "backup/table_columns.h"
 #include "backup/upgrade_schema.h"
 #include "common/calendar_date.h"
 #include "common/file_io.h"
 #include "common/json.h"
 #include "common/sha256.h"
+#include "db/schema.h"
 #include "pricing/snapshot_checks.h"
 
 namespace keyfold {
@@ -26,6 +31,11 @@ constexpr std::string_view kDefaultsOverCapacity = "Guest defaults exceed apartm
 constexpr std::string_view kInvalidDocuments = "Backup contains invalid documents.";
 constexpr std::string_view kInvalidPricingSettings = "Backup contains invalid pricing settings.";
 constexpr std::string_view kInvalidReservations = "Backup contains invalid reservations.";
+
+// Files are read in pieces of this size.
+constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+// The most text a header may hold; the columns' names are a few hundred bytes.
+constexpr std::size_t kHeaderSizeLimit = std::size_t{1} << 20;
 
 std::string damaged_file_message(std::string_view file) {
   return "Backup file is missing, changed or damaged: " + std::string(file);
@@ -41,10 +51,8 @@ struct TableSource {
 };
 
 TableSource table_source(std::string_view table, std::int64_t version) {
-  if (table == "apartment_defaults" && version < 4) {
-    return {false, "INSERT INTO apartment_defaults SELECT id,min(adults,2),0 FROM apartments"};
-  }
-  if (table == "pricing_settings" && version < 3) return {false, "INSERT INTO pricing_settings VALUES(1,3000)"};
+  if (table == "apartment_defaults" && version < 4) return {false, schema::seed_apartment_defaults};
+  if (table == "pricing_settings" && version < 3) return {false, schema::seed_pricing_settings};
   if ((table == "pricing_periods" || table == "apartment_rates") && version < 2) return {false, std::nullopt};
   if (table == "assistant_requests" && version < 3) return {false, std::nullopt};
   if (table == "assistant_operations" && version < 5) return {false, std::nullopt};
@@ -67,12 +75,12 @@ std::optional<std::int64_t> supported_version(const Json& manifest) {
   return v;
 }
 
-bool digest_matches(const Json& manifest, const std::string& file, std::string_view bytes) {
+bool digest_matches(const Json& manifest, const std::string& file, const std::string& digest) {
   const auto digests = manifest.find("sha256");
   if (digests == manifest.end() || !digests->is_object()) return false;
   const auto listed = digests->find(file);
   if (listed == digests->end() || !listed->is_string()) return false;
-  return listed->get_ref<const std::string&>() == sha256_hex(bytes);
+  return listed->get_ref<const std::string&>() == digest;
 }
 
 Status bind_value(Statement& insert, int index, const SqlValue& value) {
@@ -82,47 +90,121 @@ Status bind_value(Statement& insert, int index, const SqlValue& value) {
   return insert.bind_blob(index, std::string_view(std::get<SqlBlob>(value).bytes));
 }
 
-// Reads one table's file, checks its digest and header, and inserts its records.
-Status fill_table_from_file(Connection& db, const fs::path& folder, const Json& manifest, std::string_view table,
-                            std::int64_t version) {
+// The most text a record may hold for SQLite to store it: the engine's longest string or blob
+// (a row counts as one), as Base64 text, with room for the integers' digits and the NULL marks.
+std::size_t storable_record_size(Connection& db) {
+  const auto longest = static_cast<std::size_t>(sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1));
+  return longest / 3 * 4 + 4096;
+}
+
+// Takes the records of one table's file: the header, checked against the table's columns, then
+// every record as one row.
+class TableFileRecords {
+ public:
+  TableFileRecords(Connection& db, std::string_view table, std::string file, std::vector<TableColumn> columns,
+                   bool without_snapshot)
+      : db_(db), table_(table), file_(std::move(file)), columns_(std::move(columns)),
+        without_snapshot_(without_snapshot) {}
+
+  bool header_seen() const { return header_seen_; }
+
+  Status take(std::vector<std::string>& fields, CsvReader& reader) {
+    if (!header_seen_) {
+      header_seen_ = true;
+      return take_header(fields, reader);
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      KF_ASSIGN(const SqlValue value, decode_csv_cell(table_, columns_[i], fields[i]));
+      KF_TRY(bind_value(*insert_, static_cast<int>(i) + 1, value));
+    }
+    if (without_snapshot_) KF_TRY(insert_->bind_null(static_cast<int>(columns_.size()) + 1));
+    return insert_->execute();
+  }
+
+ private:
+  Status take_header(const std::vector<std::string>& fields, CsvReader& reader) {
+    bool header_matches = fields.size() == columns_.size();
+    for (std::size_t i = 0; header_matches && i < fields.size(); ++i) header_matches = fields[i] == columns_[i].name;
+    if (!header_matches) return fail(invalid_columns_message(file_));
+
+    // The inserts into issued_documents have just made SQLite count their ids: the table must
+    // end with exactly the backup's rows.
+    if (table_ == "sqlite_sequence") KF_TRY(db_.execute_batch("DELETE FROM sqlite_sequence"));
+
+    const std::size_t value_count = columns_.size() + (without_snapshot_ ? 1 : 0);
+    std::string sql = "INSERT INTO " + std::string(table_) + " VALUES(";
+    const std::vector<std::string> placeholders = repeat_placeholders(value_count);
+    for (std::size_t i = 0; i < placeholders.size(); ++i) sql += (i == 0 ? "" : ",") + placeholders[i];
+    sql += ")";
+    // One statement serves every record of the table: the text would be the same for each.
+    KF_ASSIGN(Statement insert, db_.prepare(sql));
+    insert_.emplace(std::move(insert));
+    reader.limit_record_size(storable_record_size(db_), sqlite3_errstr(SQLITE_TOOBIG));
+    return success();
+  }
+
+  Connection& db_;
+  std::string_view table_;
+  std::string file_;
+  std::vector<TableColumn> columns_;
+  bool without_snapshot_;
+  bool header_seen_ = false;
+  std::optional<Statement> insert_;
+};
+
+// The lower-case hexadecimal SHA-256 of a file, read in pieces.
+Result<std::string> file_digest(const fs::path& path) {
+  Sha256Hasher hasher;
+  KF_TRY(read_regular_file_in_pieces(path, kPieceSize, [&](std::string_view piece) {
+    hasher.update(piece);
+    return success();
+  }));
+  return to_lower_hex(hasher.finish());
+}
+
+// Reads one table's file in pieces, never whole: first for its digest, then again for its
+// header and records. The second reading hashes the bytes it parses too, and reads on to the
+// end when the content fails, so that a file changed between the two answers the digest's
+// message, as a damaged one does; the rows it inserted go with the caller's transaction.
+Status read_table_file(Connection& db, const fs::path& folder, const Json& manifest, std::string_view table,
+                       std::int64_t version) {
   const std::string file = csv_file_name(table);
-  KF_ASSIGN(const std::string bytes, read_regular_file(folder / file));
-  if (!digest_matches(manifest, file, bytes)) return fail(damaged_file_message(file));
+  KF_ASSIGN(const std::string digest, file_digest(folder / file));
+  if (!digest_matches(manifest, file, digest)) return fail(damaged_file_message(file));
 
   KF_ASSIGN(std::vector<TableColumn> columns, read_table_columns(db, table));
   const bool without_snapshot = version == 1 && table == "bookings";
   if (without_snapshot && !columns.empty()) columns.pop_back();
 
-  CsvReader reader(bytes);
-  std::vector<std::string> fields;
-  KF_ASSIGN(const bool has_header, reader.read_record(fields));
-  if (!has_header) fields.clear();
-  bool header_matches = fields.size() == columns.size();
-  for (std::size_t i = 0; header_matches && i < fields.size(); ++i) header_matches = fields[i] == columns[i].name;
-  if (!header_matches) return fail(invalid_columns_message(file));
-
-  // The inserts into issued_documents have just made SQLite count their ids: the table must end
-  // with exactly the backup's rows.
-  if (table == "sqlite_sequence") KF_TRY(db.execute_batch("DELETE FROM sqlite_sequence"));
-
-  const std::size_t value_count = columns.size() + (without_snapshot ? 1 : 0);
-  std::string sql = "INSERT INTO " + std::string(table) + " VALUES(";
-  const std::vector<std::string> placeholders = repeat_placeholders(value_count);
-  for (std::size_t i = 0; i < placeholders.size(); ++i) sql += (i == 0 ? "" : ",") + placeholders[i];
-  sql += ")";
-  // One statement serves every record of the table: the text would be the same for each.
-  KF_ASSIGN(Statement insert, db.prepare(sql));
-  for (;;) {
-    KF_ASSIGN(const bool more, reader.read_record(fields));
-    if (!more) break;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      KF_ASSIGN(const SqlValue value, decode_csv_cell(table, columns[i], fields[i]));
-      KF_TRY(bind_value(insert, static_cast<int>(i) + 1, value));
-    }
-    if (without_snapshot) KF_TRY(insert.bind_null(static_cast<int>(value_count)));
-    KF_TRY(insert.execute());
-  }
+  TableFileRecords records(db, table, file, std::move(columns), without_snapshot);
+  CsvReader reader;
+  // A header longer than this cannot be the columns' names.
+  reader.limit_record_size(kHeaderSizeLimit, invalid_columns_message(file));
+  const CsvReader::RecordHandler take = [&](std::vector<std::string>& fields) { return records.take(fields, reader); };
+  Sha256Hasher hasher;
+  Status content = success();
+  KF_TRY(read_regular_file_in_pieces(folder / file, kPieceSize, [&](std::string_view piece) {
+    hasher.update(piece);
+    if (content.ok()) content = reader.feed(piece, take);
+    return success();
+  }));
+  if (content.ok()) content = reader.finish(take);
+  if (to_lower_hex(hasher.finish()) != digest) return fail(damaged_file_message(file));
+  KF_TRY(content);
+  // An empty file has no header at all.
+  if (!records.header_seen()) return fail(invalid_columns_message(file));
   return success();
+}
+
+// Fills one table from its file; when there is no memory for what a record holds, a short
+// sentence says so instead of an exception.
+Status fill_table_from_file(Connection& db, const fs::path& folder, const Json& manifest, std::string_view table,
+                            std::int64_t version) {
+  try {
+    return read_table_file(db, folder, manifest, table, version);
+  } catch (const std::bad_alloc&) {
+    return fail("There is not enough memory to read " + csv_file_name(table) + ".");
+  }
 }
 
 Status check_json_column(Connection& db, std::string_view column, std::string_view table) {
@@ -252,12 +334,13 @@ Result<std::int64_t> count_invalid_documents(Connection& db) {
 }
 
 Result<Connection> load_backup_folder(Connection& live, const fs::path& folder) {
-  KF_ASSIGN(const std::string manifest_text, read_regular_file(folder / manifest_file_name));
+  KF_ASSIGN(const std::string manifest_text, read_manifest_file(folder));
   KF_ASSIGN(const Json manifest, parse_json(manifest_text));
   const std::optional<std::int64_t> version = supported_version(manifest);
   if (!version) return fail(std::string(kUnsupportedFormat));
 
-  KF_ASSIGN(Connection db, Connection::open_in_memory());
+  // Attachable, so that a restore can replace the live rows from it under one write lock.
+  KF_ASSIGN(Connection db, Connection::open_attachable_in_memory());
   KF_TRY(copy_database(live, db));
   KF_TRY(upgrade_schema(db));
   KF_TRY(db.execute_batch("PRAGMA foreign_keys=ON;"));

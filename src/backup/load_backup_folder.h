@@ -15,7 +15,8 @@ namespace keyfold {
 // brought to the current version, with the backup's rows in every table of backup_tables, all
 // of it checked by the schema's constraints and triggers and by the whole-database tests.
 // `live` is only read, by the online copy; nothing else is written anywhere. The caller owns
-// the returned database (foreign keys on, no transaction open).
+// the returned database (foreign keys on, no transaction open), which replace_live_data can
+// attach to the live connection.
 Result<Connection> load_backup_folder(Connection& live, const std::filesystem::path& folder);
 
 // `count` copies of "?".

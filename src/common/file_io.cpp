@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <limits>
 
 #include "common/facility_texts.h"
 
@@ -110,6 +111,20 @@ Status create_in_place(const std::filesystem::path& path, std::string_view bytes
   return success();
 }
 
+// Opens a regular file for reading and hands its descriptor and its size (by fstat) to `read`.
+// It looks before opening, so that opening a FIFO never blocks and a device is never opened,
+// then again at what was opened, in case the path changed in between.
+template <class Read>
+auto with_regular_file(const std::filesystem::path& path, const Read& read) -> decltype(read(0, std::uint64_t{})) {
+  KF_TRY(checked_size(path));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return os_failure(errno);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return os_failure(errno);
+  if (const int refused = refusal_for(info); refused != 0) return os_failure(refused);
+  return read(file.get(), static_cast<std::uint64_t>(info.st_size));
+}
+
 }  // namespace
 
 int write_all(int fd, std::string_view bytes) {
@@ -172,40 +187,56 @@ Status replace_file_contents(const std::filesystem::path& path, std::string_view
 }
 
 Result<std::string> read_regular_file(const std::filesystem::path& path) {
-  // Look before opening, so that opening a FIFO never blocks and a device is never opened;
-  // then look again at what was opened, in case the path changed in between.
-  KF_TRY(checked_size(path));
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return os_failure(errno);
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return os_failure(errno);
-  if (const int refused = refusal_for(info); refused != 0) return os_failure(refused);
+  return read_regular_file_within(path, std::numeric_limits<std::uint64_t>::max(), "");
+}
 
-  std::string content;
-  content.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t filled = 0;
-  char probe[65536];
-  for (;;) {
-    // Fill the expected size directly; once full, read on into a small buffer in case the file
-    // grew, so that a file of the expected size is never copied.
-    const bool full = filled == content.size();
-    char* target = full ? probe : content.data() + filled;
-    const std::size_t room = full ? sizeof probe : content.size() - filled;
-    const ssize_t got = ::read(file.get(), target, room);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return os_failure(errno);
+Result<std::string> read_regular_file_within(const std::filesystem::path& path, std::uint64_t limit,
+                                             std::string_view too_large) {
+  return with_regular_file(path, [&](int fd, std::uint64_t size) -> Result<std::string> {
+    if (size > limit) return fail(std::string(too_large));
+    std::string content;
+    content.resize(static_cast<std::size_t>(size));
+    std::size_t filled = 0;
+    char probe[65536];
+    for (;;) {
+      // Fill the expected size directly; once full, read on into a small buffer in case the
+      // file grew, so that a file of the expected size is never copied.
+      const bool full = filled == content.size();
+      char* target = full ? probe : content.data() + filled;
+      const std::size_t room = full ? sizeof probe : content.size() - filled;
+      const ssize_t got = ::read(fd, target, room);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return os_failure(errno);
+      }
+      if (got == 0) break;
+      if (full) {
+        if (static_cast<std::uint64_t>(got) > limit - content.size()) return fail(std::string(too_large));
+        content.append(probe, static_cast<std::size_t>(got));
+        filled = content.size();
+      } else {
+        filled += static_cast<std::size_t>(got);
+      }
     }
-    if (got == 0) break;
-    if (full) {
-      content.append(probe, static_cast<std::size_t>(got));
-      filled = content.size();
-    } else {
-      filled += static_cast<std::size_t>(got);
+    content.resize(filled);
+    return content;
+  });
+}
+
+Status read_regular_file_in_pieces(const std::filesystem::path& path, std::size_t piece_size,
+                                   const std::function<Status(std::string_view)>& take) {
+  return with_regular_file(path, [&](int fd, std::uint64_t) -> Status {
+    std::string piece(piece_size, '\0');
+    for (;;) {
+      const ssize_t got = ::read(fd, piece.data(), piece.size());
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return os_failure(errno);
+      }
+      if (got == 0) return success();
+      KF_TRY(take(std::string_view(piece.data(), static_cast<std::size_t>(got))));
     }
-  }
-  content.resize(filled);
-  return content;
+  });
 }
 
 Result<std::uint64_t> regular_file_size(const std::filesystem::path& path) { return checked_size(path); }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,18 @@ Status replace_file_contents(const std::filesystem::path& path, std::string_view
 // EISDIR; a missing file its usual text; a path with a NUL inside (which the kernel would read
 // as a shorter one) the text for EINVAL.
 Result<std::string> read_regular_file(const std::filesystem::path& path);
+
+// The whole content of a regular file, under the rules of read_regular_file, when it holds at
+// most `limit` bytes. A larger one answers `too_large`: by its size before anything is read, or
+// as soon as a file that grows while it is read passes the limit.
+Result<std::string> read_regular_file_within(const std::filesystem::path& path, std::uint64_t limit,
+                                             std::string_view too_large);
+
+// Reads a regular file, under the rules of read_regular_file, in pieces of at most `piece_size`
+// bytes handed to `take` in file order, so that the file is never held whole. The first failure
+// of a read or of `take` ends it.
+Status read_regular_file_in_pieces(const std::filesystem::path& path, std::size_t piece_size,
+                                   const std::function<Status(std::string_view)>& take);
 
 // The size of a regular file, under the same rules as read_regular_file.
 Result<std::uint64_t> regular_file_size(const std::filesystem::path& path);

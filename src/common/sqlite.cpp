@@ -1,5 +1,7 @@
 #include "common/sqlite.h"
 
+#include <atomic>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -52,6 +54,25 @@ Result<Connection> Connection::open(const std::string& path, int flags) {
 Result<Connection> Connection::open_in_memory() {
   return open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
                               SQLITE_OPEN_EXRESCODE);
+}
+
+Result<Connection> Connection::open_attachable_in_memory() {
+  // memdb shares a database among the connections of the process that name it with a leading
+  // "/"; the counter keeps every such database apart from the others.
+  static std::atomic<std::uint64_t> next_number{0};
+  const std::string name = "file:/keyfold-memory-" + std::to_string(next_number++) + "?vfs=memdb";
+  KF_ASSIGN(Connection connection, open(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                                                  SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE));
+  // memdb stops at 1 GiB unless told otherwise; a plain in-memory database has no such bound.
+  sqlite3_int64 no_bound = std::numeric_limits<sqlite3_int64>::max();
+  const int rc = sqlite3_file_control(connection.db_, "main", SQLITE_FCNTL_SIZE_LIMIT, &no_bound);
+  if (rc != SQLITE_OK) return fail(sqlite3_errstr(rc));
+  return connection;
+}
+
+std::string Connection::attachable_uri() const {
+  const char* name = sqlite3_db_filename(db_, "main");
+  return "file:" + std::string(name != nullptr ? name : "") + "?vfs=memdb";
 }
 
 Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}

@@ -39,6 +39,10 @@ class Connection {
   static Result<Connection> open(const std::string& path, int flags);
   // A private in-memory database (read-write, extended result codes on).
   static Result<Connection> open_in_memory();
+  // An in-memory database like open_in_memory()'s that another connection of this process can
+  // ATTACH by attachable_uri() while this one stays open: SQLite's memdb under a name unique in
+  // the process. Its size is bounded by memory alone.
+  static Result<Connection> open_attachable_in_memory();
 
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
@@ -47,6 +51,9 @@ class Connection {
   ~Connection();
 
   sqlite3* handle() const { return db_; }
+  // The URI that attaches a database of open_attachable_in_memory() to another connection
+  // opened with SQLITE_OPEN_URI.
+  std::string attachable_uri() const;
 
   // Runs every statement of `sql` in turn; rows they return are skipped.
   Status execute_batch(std::string_view sql);

@@ -1,5 +1,6 @@
 #include "db/open_database.h"
 
+#include "db/migrate_schema.h"
 #include "db/schema.h"
 
 namespace keyfold {
@@ -13,12 +14,6 @@ constexpr int open_flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_O
 // pass for one of SQLite's and the foreign file receive our schema.
 constexpr std::string_view count_own_tables =
     "SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
-
-Status run_step(Connection& db, std::string_view script) {
-  KF_ASSIGN(Transaction transaction, Transaction::begin_deferred(db));
-  KF_TRY(db.execute_batch(script));
-  return transaction.commit();
-}
 
 }  // namespace
 
@@ -34,14 +29,9 @@ Result<Connection> open_database(const std::string& path) {
   if (version == 0) {
     KF_ASSIGN(const std::int64_t own_tables, db.query_single_i64(count_own_tables));
     if (own_tables > 0) return fail(std::string(unrecognized_schema_message));
-    KF_TRY(run_step(db, schema::step_1));
+    KF_TRY(run_migration_step(db, schema::step_1, StepTransactions::one_per_step));
   }
-  // Each step reads the version afresh, outside its transaction: a step that another process
-  // has just run fails on its CREATE TABLE instead of running twice.
-  for (std::int64_t from = 1; from < schema::current_version; ++from) {
-    KF_ASSIGN(const std::int64_t current, db.query_single_i64("PRAGMA user_version"));
-    if (current == from) KF_TRY(run_step(db, schema::steps[static_cast<std::size_t>(from)]));
-  }
+  KF_TRY(run_migration_steps(db, StepTransactions::one_per_step));
   return db;
 }
 

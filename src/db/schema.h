@@ -5,13 +5,39 @@
 // first needed. The texts are part of the stored format (the backup decodes cells by the
 // declared column types), so they change only together with a new step.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace keyfold::schema {
 
 inline constexpr std::int64_t current_version = 5;
+
+namespace detail {
+
+// String literals joined into one NUL-terminated array at compile time, so that a statement a
+// step shares with other code is written once.
+template <std::size_t... Sizes>
+consteval auto join_literals(const char (&... parts)[Sizes]) {
+  std::array<char, (Sizes + ...) - sizeof...(Sizes) + 1> joined{};
+  std::size_t at = 0;
+  ((std::copy_n(parts, Sizes - 1, joined.begin() + at), at += Sizes - 1), ...);
+  return joined;
+}
+
+template <std::size_t Size>
+constexpr std::string_view text_of(const std::array<char, Size>& joined) {
+  return std::string_view(joined.data(), Size - 1);
+}
+
+}  // namespace detail
+
+// How steps 3 and 4 fill the tables they add; a restore of a backup older than those tables
+// fills them the same way.
+inline constexpr char seed_pricing_settings[] = "INSERT INTO pricing_settings VALUES(1,3000)";
+inline constexpr char seed_apartment_defaults[] = "INSERT INTO apartment_defaults SELECT id,min(adults,2),0 FROM apartments";
 
 // Base schema, from a file without tables of its own.
 inline constexpr std::string_view step_1 = R"sql(CREATE TABLE schema_migrations(
@@ -76,19 +102,21 @@ inline constexpr std::string_view step_2 =
     "PRAGMA user_version=2;\n";
 
 // The advance percentage (30 % to begin with) and the assistant's reservation requests.
-inline constexpr std::string_view step_3 =
-    "CREATE TABLE pricing_settings(id INTEGER PRIMARY KEY CHECK(id=1), advance_percent_bps INTEGER NOT NULL CHECK(advance_percent_bps BETWEEN 0 AND 10000));\n"
-    "INSERT INTO pricing_settings VALUES(1,3000);\n"
+inline constexpr auto step_3_text = detail::join_literals(
+    "CREATE TABLE pricing_settings(id INTEGER PRIMARY KEY CHECK(id=1), advance_percent_bps INTEGER NOT NULL CHECK(advance_percent_bps BETWEEN 0 AND 10000));\n",
+    seed_pricing_settings, ";\n",
     "CREATE TABLE assistant_requests(request_id TEXT PRIMARY KEY, fingerprint TEXT NOT NULL, booking_id INTEGER NOT NULL REFERENCES bookings(id) ON DELETE CASCADE);\n"
     "INSERT INTO schema_migrations(version) VALUES(3);\n"
-    "PRAGMA user_version=3;\n";
+    "PRAGMA user_version=3;\n");
+inline constexpr std::string_view step_3 = detail::text_of(step_3_text);
 
 // Default guest counts per apartment, seeded for the apartments already present.
-inline constexpr std::string_view step_4 =
-    "CREATE TABLE apartment_defaults(apartment_id INTEGER PRIMARY KEY REFERENCES apartments(id) ON DELETE CASCADE, adults INTEGER NOT NULL CHECK(adults BETWEEN 1 AND 100), children INTEGER NOT NULL CHECK(children BETWEEN 0 AND 100));\n"
-    "INSERT INTO apartment_defaults SELECT id,min(adults,2),0 FROM apartments;\n"
+inline constexpr auto step_4_text = detail::join_literals(
+    "CREATE TABLE apartment_defaults(apartment_id INTEGER PRIMARY KEY REFERENCES apartments(id) ON DELETE CASCADE, adults INTEGER NOT NULL CHECK(adults BETWEEN 1 AND 100), children INTEGER NOT NULL CHECK(children BETWEEN 0 AND 100));\n",
+    seed_apartment_defaults, ";\n",
     "INSERT INTO schema_migrations(version) VALUES(4);\n"
-    "PRAGMA user_version=4;\n";
+    "PRAGMA user_version=4;\n");
+inline constexpr std::string_view step_4 = detail::text_of(step_4_text);
 
 // The assistant's ledger of request-identified changes.
 inline constexpr std::string_view step_5 =

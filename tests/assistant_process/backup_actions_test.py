@@ -1,10 +1,15 @@
 """The assistant's backups: export once to a named path, inspect an extracted backup, restore it
 only with an explicit confirmation and both digests, after a safety archive."""
 
+import collections
 import hashlib
 import itertools
 import os
+import resource
+import sqlite3
 import subprocess
+import threading
+import time
 import unittest
 import zipfile
 
@@ -27,6 +32,36 @@ INSERT INTO bookings(apartment_id,guest,arrival,departure,adults,children,total_
          1,0,10000,0,value>8,'2025-01-01 00:00:00','2025-01-01 00:00:00'
   FROM n;
 """
+
+
+# The assistant's address space in the huge-file test (it needs a few dozen MiB), and a CSV file
+# larger than that.
+ADDRESS_SPACE_LIMIT = 192 << 20
+HUGE_CSV_SIZE = 256 << 20
+
+# Restores raced against writers of another process: rounds, and writers in each.
+RACE_ROUNDS = 16
+RACE_WRITERS = 2
+
+
+def write_racing_reservation(database, guest, day, delay, hold, acknowledged):
+    """After `delay`, one reservation in an immediate transaction held open for `hold` before its
+    commit; its guest joins `acknowledged` once the commit succeeded."""
+    time.sleep(delay)
+    connection = sqlite3.connect(database, isolation_level=None, timeout=30)
+    try:
+        connection.execute("BEGIN IMMEDIATE")
+        connection.execute(
+            "INSERT INTO bookings(apartment_id,guest,arrival,departure,adults,children,total_cents,deposit_cents) "
+            "VALUES(1,?,date('2030-01-01','+'||?||' days'),date('2030-01-01','+'||?||' days'),1,0,0,0)",
+            (guest, 2 * day, 2 * day + 1))
+        time.sleep(hold)
+        connection.execute("COMMIT")
+        acknowledged.append(guest)
+    except sqlite3.OperationalError:
+        pass  # never acknowledged: the write lock stayed taken too long
+    finally:
+        connection.close()
 
 
 def sha256_file(path):
@@ -157,6 +192,35 @@ class BackupActionsTest(unittest.TestCase):
             with self.subTest(request=request):
                 self.assertEqual(self.db.error(dict(action="inspect_backup", **request)), message)
 
+    def test_huge_files_are_refused_before_they_are_read_or_read_in_pieces(self):
+        # Sparse files: a manifest of 100 GiB, and a bookings.csv larger than all the memory the
+        # assistant may take here, so that reading either whole could not succeed.
+        huge_manifest = self.extracted("huge-manifest")
+        os.truncate(os.path.join(huge_manifest, "manifest.json"), 100 << 30)
+        huge_csv = self.extracted("huge-csv")
+        os.truncate(os.path.join(huge_csv, "bookings.csv"), HUGE_CSV_SIZE)
+        current = sha256_file(self.export())
+        before = self.db.file_bytes()
+        out_before = sorted(os.listdir(self.out))
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
+
+        for folder, message in [(huge_manifest, "The file manifest.json is too large to be a backup manifest."),
+                                (huge_csv, "Backup file is missing, changed or damaged: bookings.csv")]:
+            small = os.path.getsize(os.path.join(folder, "manifest.json")) < 1 << 20
+            digests = {"currentDataHash": current,
+                       "manifestHash": sha256_file(os.path.join(folder, "manifest.json")) if small else "0" * 64}
+            for request in [{"action": "inspect_backup", "folder": folder}, self.restore_request(folder, digests)]:
+                with self.subTest(folder=os.path.basename(folder), action=request["action"]):
+                    answered = subprocess.run([support.BINARY, "--assistant"], input=support.request_bytes(request),
+                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.db.env(),
+                                              preexec_fn=limited, timeout=120)
+                    self.assertEqual((answered.returncode, answered.stderr, answered.stdout),
+                                     (1, b"", support.error_line(message)))
+                    self.assertEqual(self.db.file_bytes(), before)
+                    self.assertEqual(sorted(os.listdir(self.out)), out_before)
+
     # restore_backup
 
     def test_every_guard_in_order_leaves_everything_as_it_was(self):
@@ -270,30 +334,24 @@ class BackupActionsTest(unittest.TestCase):
         self.assertEqual(sha256_file(safety), inspected["currentDataHash"])
         self.assertNotIn("Renamed", [a["name"] for a in self.db.data({"action": "list_apartments"})])
 
-    def test_a_commit_of_another_process_during_the_restore_replaces_nothing(self):
+    def test_a_commit_of_another_process_before_the_replacement_replaces_nothing(self):
         folder = self.extracted()
         self.db.sql("UPDATE apartments SET name='Renamed' WHERE id=1;")
         inspected = self.inspect(folder)
         pre_restore = self.export()
-        signal, resume = self.db.ws.path("paused"), self.db.ws.path("resume")
-        os.mkfifo(signal)
-        os.mkfifo(resume)
-        # The restore pauses after writing its safety file, just before its last check.
-        restore = subprocess.Popen(
-            [support.PAUSED_BINARY, "--assistant"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, env=self.db.env(KEYFOLD_PAUSED_SIGNAL=signal, KEYFOLD_PAUSED_RESUME=resume))
-        restore.stdin.write(support.request_bytes(self.restore_request(folder, inspected)))
-        restore.stdin.close()
+        safety = os.path.join(self.out, "safety.zip")
+        # Another process is inside its transaction as the restore starts, and commits once the
+        # safety file is on disk: before the restore can take the write lock.
+        other = sqlite3.connect(self.db.path, isolation_level=None, timeout=60)
+        self.addCleanup(other.close)
+        other.execute("BEGIN IMMEDIATE")
+        other.execute("UPDATE pricing_settings SET advance_percent_bps=2500 WHERE id=1")
+        restore = self.db.start(self.restore_request(folder, inspected))
         try:
-            with open(signal) as paused:
-                self.assertEqual(paused.read(), "paused\n")
-            self.assertTrue(os.path.exists(os.path.join(self.out, "safety.zip")))
-            # Another process commits now.
-            self.assertEqual(self.change_data(), {"percentBps": 2500})
-            with open(resume, "w"):
-                pass
-            out, err = restore.stdout.read(), restore.stderr.read()
-            restore.wait(timeout=60)
+            while not os.path.exists(safety) and restore.poll() is None:
+                time.sleep(0.001)
+            other.execute("COMMIT")
+            out, err = restore.communicate(timeout=60)
         finally:
             if restore.poll() is None:
                 restore.kill()
@@ -304,17 +362,58 @@ class BackupActionsTest(unittest.TestCase):
         # safety archive is complete.
         self.assertEqual(self.db.data({"action": "list_pricing"})["advance_percent_bps"], 2500)
         self.assertIn("Renamed", [a["name"] for a in self.db.data({"action": "list_apartments"})])
-        self.assertEqual(sha256_file(os.path.join(self.out, "safety.zip")), inspected["currentDataHash"])
-        self.assertEqual(support.read_bytes(os.path.join(self.out, "safety.zip")), support.read_bytes(pre_restore))
+        self.assertEqual(sha256_file(safety), inspected["currentDataHash"])
+        self.assertEqual(support.read_bytes(safety), support.read_bytes(pre_restore))
 
-        # Read again, the restore goes through (the same pause, nobody committing).
+        # Read again, the restore goes through.
         again = self.inspect(folder)
-        restore = subprocess.run(
-            [support.PAUSED_BINARY, "--assistant"], input=support.request_bytes(
-                self.restore_request(folder, again, safetyPath=os.path.join(self.out, "safety-2.zip"))),
-            stdout=subprocess.PIPE, env=self.db.env(), timeout=60)
-        self.assertEqual(restore.returncode, 0, restore.stdout)
+        self.assertEqual(self.db.data(self.restore_request(folder, again, safetyPath=os.path.join(self.out, "safety-2.zip"))),
+                         {"restored": True, "safetyPath": os.path.join(self.out, "safety-2.zip")})
         self.assertNotIn("Renamed", [a["name"] for a in self.db.data({"action": "list_apartments"})])
+
+    def test_restores_racing_writers_lose_no_acknowledged_write(self):
+        # The backup is the seeded data, so the writers' apartment is always there. A first
+        # restore, alone, tells how long one takes on this machine.
+        folder = self.extracted()
+        started = time.monotonic()
+        self.assertEqual(self.db.data(self.restore_request(folder, self.inspect(folder)))["restored"], True)
+        restore_time = time.monotonic() - started
+
+        acknowledged = []
+        outcomes = collections.Counter()
+        for round_number in range(RACE_ROUNDS):
+            # The writers wait while the digests are read. Each then begins its transaction at a
+            # moment of its own, the moments of all rounds spread over the whole restore, and
+            # holds it for a quarter of a restore's time before it commits.
+            inspected = self.inspect(folder)
+            restore = self.db.start(self.restore_request(
+                folder, inspected, safetyPath=os.path.join(self.out, "race-%d.zip" % round_number)))
+            writers = []
+            for writer in range(RACE_WRITERS):
+                step = writer * RACE_ROUNDS + round_number
+                delay = restore_time * 5 * step / (4 * RACE_ROUNDS * RACE_WRITERS)
+                writers.append(threading.Thread(target=write_racing_reservation, args=(
+                    self.db.path, "racer-%d" % step, step, delay, restore_time / 4, acknowledged)))
+            for thread in writers:
+                thread.start()
+            out, err = restore.communicate(timeout=60)
+            for thread in writers:
+                thread.join()
+            self.assertEqual(err, b"")
+            answer = support.answer_of(out)
+            outcomes["restored" if answer["ok"] else answer["error"]] += 1
+            # A restore either replaces the data or notices a writer's commit (or waits too long
+            # for the write lock); never anything else.
+            self.assertTrue(answer["ok"] or answer["error"] in (STALE, "database is locked"), answer)
+
+        # Every acknowledged write is in the data now or in one of the safety archives.
+        texts = ["".join(row[0] for row in self.db.rows("SELECT ','||guest||',' FROM bookings"))]
+        for name in os.listdir(self.out):
+            if name.startswith("race-"):
+                with zipfile.ZipFile(os.path.join(self.out, name)) as archive:
+                    texts.append(archive.read("bookings.csv").decode("utf-8"))
+        missing = [guest for guest in acknowledged if not any("," + guest + "," in text for text in texts)]
+        self.assertEqual(missing, [], "%d acknowledged writes; restores: %s" % (len(acknowledged), dict(outcomes)))
 
 
 if __name__ == "__main__":

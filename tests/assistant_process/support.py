@@ -14,8 +14,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 BINARY = os.environ.get("KEYFOLD_BINARY", "")
 # keyfold-bridge, the window's dispatcher without a window, is built beside keyfold.
 BRIDGE_BINARY = os.path.join(os.path.dirname(BINARY), "keyfold-bridge")
-# The assistant mode with a pause before a restore's last check (tests only).
-PAUSED_BINARY = os.environ.get("KEYFOLD_PAUSED_BINARY", os.path.join(os.path.dirname(BINARY), "keyfold-paused-assistant"))
 
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from bridge_process import BridgeProcess, headless_environment  # noqa: E402

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,45 @@ std::string write_records(const Records& records) {
   return writer.take();
 }
 
-Result<Records> read_records(std::string_view data) {
-  CsvReader reader(data);
+// The records of `data` handed to the reader in pieces of `piece` bytes (all at once for 0).
+Result<Records> read_records(std::string_view data, std::size_t piece = 0) {
+  CsvReader reader;
   Records records;
-  std::vector<std::string> fields;
-  for (;;) {
-    KF_ASSIGN(const bool more, reader.read_record(fields));
-    if (!more) break;
+  const CsvReader::RecordHandler take = [&](std::vector<std::string>& fields) {
     records.push_back(fields);
-  }
+    return success();
+  };
+  if (piece == 0) piece = std::max<std::size_t>(data.size(), 1);
+  for (std::size_t at = 0; at < data.size(); at += piece) KF_TRY(reader.feed(data.substr(at, piece), take));
+  KF_TRY(reader.finish(take));
   return records;
+}
+
+// The same text read whole, byte by byte and split in two at every place.
+void expect_same_in_every_piece_size(std::string_view data) {
+  const auto whole = read_records(data);
+  const auto compare = [&](const Result<Records>& read, const std::string& how) {
+    ASSERT_EQ(read.ok(), whole.ok()) << how;
+    if (whole.ok()) {
+      EXPECT_EQ(*read, *whole) << how;
+    } else {
+      EXPECT_EQ(read.error(), whole.error()) << how;
+    }
+  };
+  compare(read_records(data, 1), "byte by byte");
+  for (std::size_t split = 1; split < data.size(); ++split) {
+    CsvReader reader;
+    Records records;
+    const CsvReader::RecordHandler take = [&](std::vector<std::string>& fields) {
+      records.push_back(fields);
+      return success();
+    };
+    Status read = reader.feed(data.substr(0, split), take);
+    if (read.ok()) read = reader.feed(data.substr(split), take);
+    if (read.ok()) read = reader.finish(take);
+    compare(read.ok() ? Result<Records>(records) : Result<Records>(read.error_value()),
+            "split at " + std::to_string(split));
+  }
 }
 
 TEST(CsvWriter, QuotesOnlyWhatNeedsQuotes) {
@@ -83,6 +113,7 @@ TEST(CsvReader, ReadsTheDialectWithEveryLineEnd) {
     const auto read = read_records(c.data);
     ASSERT_TRUE(read.ok()) << c.data << ": " << read.error();
     EXPECT_EQ(*read, c.records) << c.data;
+    expect_same_in_every_piece_size(c.data);
   }
 }
 
@@ -105,7 +136,36 @@ TEST(CsvReader, RefusesDamageWithTheLineOfTheRecord) {
     const auto read = read_records(c.data);
     ASSERT_FALSE(read.ok()) << c.data;
     EXPECT_EQ(read.error(), c.message) << c.data;
+    expect_same_in_every_piece_size(c.data);
   }
+}
+
+TEST(CsvReader, RefusesARecordAboveItsLimitBeforeStoringIt) {
+  // The header may hold 7 bytes of text, later records 4; a refusal ends the reading.
+  CsvReader reader;
+  reader.limit_record_size(7, "header too long");
+  Records records;
+  const CsvReader::RecordHandler take = [&](std::vector<std::string>& fields) {
+    records.push_back(fields);
+    reader.limit_record_size(4, "record too long");
+    return success();
+  };
+  ASSERT_TRUE(reader.feed("a,\"bcdef\"\"\"\n1,234\n", take).ok());
+  const Status refused = reader.feed("12,\"345", take);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "record too long");
+  EXPECT_EQ(reader.finish(take).error(), "record too long");
+  EXPECT_EQ(records, (Records{{"a", "bcdef\""}, {"1", "234"}}));
+
+  CsvReader header;
+  header.limit_record_size(7, "header too long");
+  EXPECT_EQ(header.feed(std::string(8, '\0'), take).error(), "header too long");
+
+  // What the handler refuses ends the reading too.
+  CsvReader refusing;
+  const CsvReader::RecordHandler refuse = [](std::vector<std::string>&) { return Status(fail("refused")); };
+  EXPECT_EQ(refusing.feed("a\nb\n", refuse).error(), "refused");
+  EXPECT_EQ(refusing.finish(refuse).error(), "refused");
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
 
 #include "backup/build_backup_zip.h"
-#include "backup/copy_database.h"
+#include "backup/replace_live_data.h"
 #include "common/facility_texts.h"
 #include "common/json.h"
 #include "pricing/snapshot_checks.h"
+#include "support/address_space_limit.h"
 #include "support/backup_fixtures.h"
 #include "support/database_dump.h"
 #include "support/scratch_folder.h"
@@ -128,7 +130,9 @@ INSERT INTO voucher_revisions VALUES(-9223372036854775808,1,'"\\"',X'25504446','
   auto restored = load_backup_folder(*live_, folder);
   ASSERT_TRUE(restored.ok()) << restored.error();
   EXPECT_EQ(testing::dump_backup_tables(*restored), testing::dump_backup_tables(source));
-  ASSERT_TRUE(copy_database(*restored, *live_).ok());
+  auto watch = CommitWatch::start(*live_);
+  ASSERT_TRUE(watch.ok());
+  ASSERT_TRUE(replace_live_data(*live_, *restored, *watch, "stale").ok());
   EXPECT_TRUE(testing::same_bytes(*build_backup_zip(*live_), first));
 }
 
@@ -164,6 +168,58 @@ TEST_F(LoadBackupFolderTest, RefusesABadManifestWithItsMessage) {
   fs::remove(fifo / "manifest.json");
   ASSERT_EQ(::mkfifo((fifo / "manifest.json").c_str(), 0600), 0);
   EXPECT_EQ(failure_for(fifo), facility_texts::os_error(EINVAL));
+}
+
+// The digest of a file, read in pieces.
+std::string digest_of_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  Sha256Hasher hasher;
+  std::string piece(std::size_t{1} << 20, '\0');
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    hasher.update(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
+  }
+  return to_lower_hex(hasher.finish());
+}
+
+TEST_F(LoadBackupFolderTest, AHugeFileIsRefusedBeforeItIsReadOrReadInPieces) {
+  // Sparse files: a manifest of 100 GiB, and a bookings.csv larger than the memory the check may
+  // take on top of what it has, so that reading either whole could not succeed.
+  constexpr std::uint64_t kHeadroom = std::uint64_t{64} << 20;
+  constexpr std::uint64_t kHugeCsv = std::uint64_t{192} << 20;
+  const fs::path manifest = extracted("huge-manifest");
+  fs::resize_file(manifest / "manifest.json", std::uint64_t{100} << 30);
+  // bookings.csv of zero bytes alone, or of its header and a record whose second field is a
+  // quoted text of zero bytes to the end; its digest listed as the old one or as its own.
+  const auto huge_bookings = [&](const std::string& name, const std::string& start, bool listed) {
+    const fs::path folder = extracted(name);
+    testing::put_file(folder / "bookings.csv", start);
+    fs::resize_file(folder / "bookings.csv", kHugeCsv);
+    if (listed) {
+      auto listing = testing::read_manifest(folder);
+      listing["sha256"]["bookings.csv"] = digest_of_file(folder / "bookings.csv");
+      testing::write_manifest(folder, listing);
+    }
+    return folder;
+  };
+  const struct {
+    fs::path folder;
+    std::string message;
+  } cases[] = {
+      {manifest, "The file manifest.json is too large to be a backup manifest."},
+      {huge_bookings("damaged", "", false), "Backup file is missing, changed or damaged: bookings.csv"},
+      // One field far longer than any header of column names.
+      {huge_bookings("no-header", "", true), "Invalid columns in bookings.csv"},
+      {huge_bookings("huge-record", kBookingsHeader + "1,\"", true), "There is not enough memory to read bookings.csv."},
+  };
+  const std::string before = live_bytes();
+  for (const auto& c : cases) {
+    const std::string answer = testing::run_with_address_space_headroom(kHeadroom, [&] {
+      auto loaded = load_backup_folder(*live_, c.folder);
+      return loaded.ok() ? std::string("<accepted>") : loaded.error();
+    });
+    EXPECT_EQ(answer, c.message) << c.folder;
+  }
+  EXPECT_TRUE(testing::same_bytes(live_bytes(), before));
 }
 
 TEST_F(LoadBackupFolderTest, RefusesMissingChangedOrMalformedFiles) {

@@ -2,8 +2,8 @@
 
 #include "backup/build_backup_zip.h"
 #include "backup/commit_watch.h"
-#include "backup/copy_database.h"
 #include "backup/load_backup_folder.h"
+#include "backup/replace_live_data.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "lib/host/database_state.h"
@@ -40,11 +40,10 @@ Result<std::string> restore_backup_folder(DatabaseState& state, const fs::path& 
   // the safety archive was built would be overwritten and be missing from it.
   KF_ASSIGN(const CommitWatch watch, CommitWatch::start(lock.connection()));
   KF_ASSIGN(const std::string current, build_backup_zip(lock.connection()));
-  // A new file, on disk before the copy starts: after a failure or a power loss during the copy
+  // A new file, on disk before the replacement starts: after a failure or a power loss during it
   // the data that was replaced is still there. A partial file is removed; a complete one stays.
   KF_TRY(create_new_file(safety_path, current));
-  KF_TRY(watch.require_no_commit(lock.connection(), restore_interrupted_message));
-  KF_TRY(copy_database(validated, lock.connection()));
+  KF_TRY(replace_live_data(lock.connection(), validated, watch, restore_interrupted_message));
   return display_text(safety_path);
 }
 

@@ -36,9 +36,10 @@ Status check_backup_folder(DatabaseState& state, const std::filesystem::path& fo
 
 // Under one holding of the lock: validates the folder again, writes the safety archive
 // "before-restore-{nanoseconds}.zip" beside the database file (a new file, flushed to disk
-// before anything is replaced), and copies the validated data over the live database. Answers
-// the safety archive's path as display text. A safety archive once complete is never deleted.
-// When another process commits meanwhile, nothing is replaced (restore_interrupted_message).
+// before anything is replaced), and replaces the live data with the validated data under one
+// write lock (replace_live_data). Answers the safety archive's path as display text. A safety
+// archive once complete is never deleted. When another process has committed since the safety
+// archive's data was read, nothing is replaced (restore_interrupted_message).
 Result<std::string> restore_backup_folder(DatabaseState& state, const std::filesystem::path& folder,
                                           const Clock& clock);
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <map>
+#include <mutex>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "backup/build_backup_zip.h"
-#include "backup/commit_watch.h"
 #include "backup/upgrade_schema.h"
 #include "common/facility_texts.h"
 #include "lib/commands/backup_auto_save.h"
@@ -264,7 +267,7 @@ TEST_F(BackupCommandsTest, RestoreWhileTheDatabaseIsUnavailableStopsAtTheDryRun)
   EXPECT_EQ(host.dialogs().shown()[0].kind, ShownDialog::Kind::folder);
 }
 
-TEST_F(BackupCommandsTest, RestoreBodyFailuresBeforeTheCopyLeaveEverythingAsItWas) {
+TEST_F(BackupCommandsTest, RestoreBodyFailuresBeforeTheReplacementLeaveEverythingAsItWas) {
   const std::string data_before = live_dump();
   const auto files_before = names_in(scratch_ / "data");
   // A clock standing before 1970.
@@ -291,32 +294,22 @@ TEST_F(BackupCommandsTest, RestoreBodyFailuresBeforeTheCopyLeaveEverythingAsItWa
   EXPECT_EQ(names_in(scratch_ / "data").size(), files_before.size() + 1);  // only the test's own file
 }
 
-// The database file that commit_from_another_process changes.
-fs::path other_process_target;
-
-// Another program's commit, from a process of its own (Python's sqlite3).
-void commit_from_another_process() {
-  std::string output;
-  const int code = testing::run_shell_command(
-      "python3 -c " +
-          testing::shell_quote("import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); "
-                               "c.execute(\"UPDATE apartments SET name='Changed elsewhere' WHERE id=1\"); c.commit()") +
-          " " + testing::shell_quote(other_process_target.string()),
-      output);
-  ASSERT_EQ(code, 0) << output;
-}
-
-TEST_F(BackupCommandsTest, ACommitOfAnotherProcessDuringTheRestoreReplacesNothing) {
+TEST_F(BackupCommandsTest, ACommitOfAnotherConnectionBeforeTheReplacementReplacesNothing) {
   const std::string archive_before = export_now();
-  other_process_target = database_file_;
-  set_commit_watch_pause_for_tests(commit_from_another_process);
+  // Another connection is inside its transaction as the restore starts, and commits once the
+  // safety archive is on disk: before the restore can take the write lock.
+  Connection other = testing::open_live_database(database_file_);
+  testing::run_sql(other, "BEGIN IMMEDIATE; UPDATE apartments SET name='Changed elsewhere' WHERE id=1;");
   const FixedClock fixed(std::uint64_t{1700000000000000000});
-  auto restored = restore_backup_folder(*state_, scratch_ / "backup", fixed);
-  set_commit_watch_pause_for_tests(nullptr);
+  const fs::path safety = scratch_ / "data" / "before-restore-1700000000000000000.zip";
+  auto restoring = std::async(std::launch::async, [&] { return restore_backup_folder(*state_, scratch_ / "backup", fixed); });
+  while (!fs::exists(safety) && restoring.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+  }
+  testing::run_sql(other, "COMMIT");
+  auto restored = restoring.get();
   ASSERT_FALSE(restored.ok());
   EXPECT_EQ(restored.error(), restore_interrupted_message);
-  // The other program's change stays, and the safety archive is complete: the data before it.
-  const fs::path safety = scratch_ / "data" / "before-restore-1700000000000000000.zip";
+  // The other connection's change stays, and the safety archive is complete: the data before it.
   EXPECT_TRUE(testing::same_bytes(testing::file_bytes(safety), archive_before));
   EXPECT_NE(live_dump().find("Changed elsewhere"), std::string::npos);
   EXPECT_EQ(live_dump().find("From the backup"), std::string::npos);
@@ -327,9 +320,93 @@ TEST_F(BackupCommandsTest, ACommitOfAnotherProcessDuringTheRestoreReplacesNothin
   EXPECT_EQ(live_dump(), backup_dump_);
 }
 
-TEST_F(BackupCommandsTest, ACopyThatFailsMidwayLeavesTheLiveDataAndTheSafetyArchive) {
+// One reservation written by another connection in its own immediate transaction, held open
+// for `hold` before the commit, as a slower writer would; true once the commit succeeded (the
+// write was acknowledged).
+bool write_reservation(Connection& connection, const std::string& guest, int day,
+                       std::chrono::steady_clock::duration hold) {
+  auto transaction = Transaction::begin_immediate(connection);
+  if (!transaction.ok()) return false;
+  auto insert = connection.prepare(
+      "INSERT INTO bookings(apartment_id,guest,arrival,departure,adults,children,total_cents,deposit_cents) "
+      "VALUES(1,?1,date('2030-01-01','+'||?2||' days'),date('2030-01-01','+'||(?2+1)||' days'),1,0,0,0)");
+  if (!insert.ok() || !insert->bind_all(guest, day).ok() || !insert->execute().ok()) return false;
+  std::this_thread::sleep_for(hold);
+  return transaction->commit().ok();
+}
+
+// Every guest of `guests` that appears in none of the texts as a field of its own.
+std::vector<std::string> missing_guests(const std::vector<std::string>& guests, const std::vector<std::string>& texts) {
+  std::vector<std::string> missing;
+  for (const std::string& guest : guests) {
+    // A guest stands between commas in bookings.csv, and so in the live list.
+    const auto holds = [&](const std::string& text) { return text.find("," + guest + ",") != std::string::npos; };
+    if (std::none_of(texts.begin(), texts.end(), holds)) missing.push_back(guest);
+  }
+  return missing;
+}
+
+TEST_F(BackupCommandsTest, RestoresRacingWritersOfOtherConnectionsLoseNoAcknowledgedWrite) {
+  using std::chrono::steady_clock;
+  // The backup restored again and again is the live data as it stands now, so the writers'
+  // apartment is always there. A first restore, alone, tells how long one takes on this machine.
+  testing::extract_with_python(export_now(), scratch_ / "own");
+  const steady_clock::time_point first_start = steady_clock::now();
+  ASSERT_TRUE(restore_backup_folder(*state_, scratch_ / "own", system_clock()).ok());
+  const steady_clock::duration restore_time = steady_clock::now() - first_start;
+
+  constexpr int kRounds = 16;
+  constexpr int kWriters = 2;
+  std::vector<Connection> connections;
+  for (int w = 0; w < kWriters; ++w) connections.push_back(testing::open_live_database(database_file_));
+  std::mutex acknowledged_mutex;
+  std::vector<std::string> acknowledged;
+  std::map<std::string, int> outcomes;
+  for (int round = 0; round < kRounds; ++round) {
+    // Each writer begins its transaction at a moment of its own, the moments of all rounds spread
+    // over the whole restore, and holds it for a quarter of a restore's time before it commits.
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      const int step = w * kRounds + round;
+      writers.emplace_back([&, w, step] {
+        std::this_thread::sleep_for(restore_time * 5 * step / (4 * kRounds * kWriters));
+        const std::string guest = "racer-" + std::to_string(step);
+        if (write_reservation(connections[static_cast<std::size_t>(w)], guest, 2 * step, restore_time / 4)) {
+          const std::lock_guard<std::mutex> hold(acknowledged_mutex);
+          acknowledged.push_back(guest);
+        }
+      });
+    }
+    auto restored = restore_backup_folder(*state_, scratch_ / "own", system_clock());
+    ++outcomes[restored.ok() ? "restored" : restored.error()];
+    for (std::thread& writer : writers) writer.join();
+  }
+  // A restore either replaces the data or notices a writer's commit (or waits too long for the
+  // write lock); never anything else.
+  for (const auto& [outcome, count] : outcomes) {
+    EXPECT_TRUE(outcome == "restored" || outcome == restore_interrupted_message || outcome == "database is locked")
+        << outcome;
+  }
+
+  // Every acknowledged write is in the data now or in one of the safety archives.
+  std::vector<std::string> texts(1);
+  {
+    Connection reader = std::move(Connection::open(database_file_.string(), SQLITE_OPEN_READONLY)).value();
+    for (const std::string& guest : testing::dump_query(reader, "SELECT ','||guest||',' FROM bookings")) texts[0] += guest;
+  }
+  for (const auto& entry : fs::directory_iterator(scratch_ / "data")) {
+    if (!std::regex_match(entry.path().filename().string(), kSafetyName)) continue;
+    std::string bookings;
+    ASSERT_EQ(testing::run_shell_command("unzip -p " + testing::shell_quote(entry.path().string()) + " bookings.csv", bookings), 0);
+    texts.push_back(std::move(bookings));
+  }
+  EXPECT_EQ(missing_guests(acknowledged, texts), std::vector<std::string>{})
+      << acknowledged.size() << " acknowledged writes; restores: " << ::testing::PrintToString(outcomes);
+}
+
+TEST_F(BackupCommandsTest, AReplacementThatFailsMidwayLeavesTheLiveDataAndTheSafetyArchive) {
   // A backup much larger than the live data: the safety archive fits under the file-size limit,
-  // the copy over the live file does not.
+  // the replaced live file does not.
   Connection big = testing::open_live_database(scratch_ / "big.sqlite");
   testing::run_sql(big, "INSERT INTO apartments VALUES(1,'Big',2,0,'blue',0); INSERT INTO apartment_defaults VALUES(1,2,0);"
                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
@@ -347,7 +424,7 @@ TEST_F(BackupCommandsTest, ACopyThatFailsMidwayLeavesTheLiveDataAndTheSafetyArch
   });
   EXPECT_EQ(answer, "disk I/O error | unchanged");
   EXPECT_TRUE(testing::same_bytes(export_now(), archive_before));
-  // Once the engine has rolled the interrupted copy back, the file holds its old bytes again.
+  // Once the engine has rolled the interrupted replacement back, the file holds its old bytes again.
   EXPECT_TRUE(testing::same_bytes(testing::file_bytes(database_file_), live_before));
   std::vector<fs::path> safety;
   for (const auto& entry : fs::directory_iterator(scratch_ / "data")) {
