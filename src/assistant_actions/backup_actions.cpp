@@ -11,6 +11,7 @@
 #include "backup/load_backup_folder.h"
 #include "backup/manifest_file.h"
 #include "backup/replace_live_data.h"
+#include "common/database_files.h"
 #include "common/sha256.h"
 #include "db/load_all.h"
 
@@ -35,6 +36,7 @@ Status require_same_digest(const Json& request, std::string_view key, const std:
 
 Result<Json> export_backup_action(Connection& connection, const Json& request) {
   KF_ASSIGN(const fs::path path, require_absolute_path(request, "path"));
+  KF_TRY(refuse_database_file_target(path, connection.file_path()));
   KF_ASSIGN(const std::string archive, build_backup_zip(connection));
   KF_TRY(write_file_once(path, archive));
   return Json{{"path", key_or_null(request, "path")}};
@@ -65,6 +67,7 @@ Result<Json> restore_backup_action(Connection& connection, const Json& request) 
   KF_TRY(require_same_digest(request, "manifestHash", manifest_digest));
   KF_ASSIGN(Connection validated, load_backup_folder(connection, folder));
   KF_ASSIGN(const fs::path safety_path, require_absolute_path(request, "safetyPath"));
+  KF_TRY(refuse_database_file_target(safety_path, connection.file_path()));
   KF_TRY(write_file_once(safety_path, current));
   // A change committed since the archive was built would be overwritten and missing from the
   // safety file: replace nothing then; the complete safety file stays.

@@ -13,6 +13,7 @@
 #include "assistant_actions/issued_document_view.h"
 #include "assistant_actions/request_keys.h"
 #include "assistant_actions/write_file_once.h"
+#include "common/database_files.h"
 #include "common/file_io.h"
 #include "common/sha256.h"
 #include "common/text.h"
@@ -95,6 +96,7 @@ bool lies_inside(const fs::path& inner, const fs::path& outer) {
 Result<Json> export_to_path(Connection& connection, const Json& request, std::int64_t id, Json document) {
   KF_ASSIGN(const fs::path path, require_absolute_path(request, "path"));
   if (is_symbolic_link(path)) return fail(std::string(symlink_refused_message));
+  KF_TRY(refuse_database_file_target(path, connection.file_path()));
   KF_ASSIGN(const std::vector<std::uint8_t> pdf, stored_pdf(connection, id, "Document has no PDF"));
   KF_TRY(write_file_once(path, as_bytes_text(pdf)));
   return export_answer(std::move(document), path.native(), pdf);
@@ -127,6 +129,7 @@ Result<Json> export_to_desktop(Connection& connection, std::int64_t id, Json doc
   KF_ASSIGN(const std::vector<std::uint8_t> pdf,
             stored_pdf(connection, id, "Document has no PDF. Complete generation first."));
   if (is_symbolic_link(file)) return fail(std::string(symlink_refused_message));
+  KF_TRY(refuse_database_file_target(file, connection.file_path()));
   KF_TRY(write_file_once(file, as_bytes_text(pdf)));
   return export_answer(std::move(document), to_display_text(file.native()), pdf);
 }

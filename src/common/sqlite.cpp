@@ -70,6 +70,11 @@ Result<Connection> Connection::open_attachable_in_memory() {
   return connection;
 }
 
+std::filesystem::path Connection::file_path() const {
+  const char* name = sqlite3_db_filename(db_, "main");
+  return std::filesystem::path(name != nullptr ? name : "");
+}
+
 std::string Connection::attachable_uri() const {
   const char* name = sqlite3_db_filename(db_, "main");
   return "file:" + std::string(name != nullptr ? name : "") + "?vfs=memdb";

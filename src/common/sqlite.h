@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,6 +52,8 @@ class Connection {
   ~Connection();
 
   sqlite3* handle() const { return db_; }
+  // The main database's file as SQLite opened it; empty for an in-memory database.
+  std::filesystem::path file_path() const;
   // The URI that attaches a database of open_attachable_in_memory() to another connection
   // opened with SQLITE_OPEN_URI.
   std::string attachable_uri() const;

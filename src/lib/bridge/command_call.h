@@ -36,6 +36,8 @@ class CommandCall {
   std::string_view command() const { return command_; }
   // Only for commands whose row takes the state; the dispatcher has checked it is registered.
   DatabaseState& database() const { return *context_.database; }
+  // The database state when registered (for commands that work without it too), else null.
+  DatabaseState* registered_database() const { return context_.database.get(); }
   Dialogs& dialogs() const { return *context_.dialogs; }
   Launcher& launcher() const { return *context_.launcher; }
   const Clock& clock() const { return *context_.clock; }

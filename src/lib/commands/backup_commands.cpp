@@ -4,6 +4,7 @@
 #include "backup/commit_watch.h"
 #include "backup/load_backup_folder.h"
 #include "backup/replace_live_data.h"
+#include "common/database_files.h"
 #include "common/file_io.h"
 #include "common/text.h"
 #include "lib/host/database_state.h"
@@ -53,6 +54,7 @@ Result<std::optional<std::string>> backup_export(DatabaseState& state, Dialogs& 
   request.filter = FileFilter{"ZIP", "zip"};
   const std::optional<fs::path> chosen = dialogs.choose_save_path(request);
   if (!chosen) return std::optional<std::string>();
+  KF_TRY(refuse_database_file_target(*chosen, state.raw_database_path()));
   KF_ASSIGN(const std::string archive, export_backup_bytes(state));
   // The file the user chose is replaced, as a save dialog promises.
   KF_TRY(replace_file_contents(*chosen, archive));

@@ -104,7 +104,7 @@ TEST(ExportPdf, AFailedWriteRemovesTheFileItCreatedAndKeepsOneItReplaced) {
       ScriptedDialogs dialogs;
       dialogs.queue_answer(chosen);
       auto saved = export_pdf(dialogs, std::span(reinterpret_cast<const std::uint8_t*>(pdf.data()), pdf.size()),
-                              "voucher-1.pdf");
+                              "voucher-1.pdf", scratch / "keyfold.sqlite");
       return saved.ok() ? std::string("saved") : saved.error();
     });
     EXPECT_EQ(answer, "File too large") << chosen;
@@ -121,7 +121,7 @@ TEST(ExportPdf, OtherCommandsAreAnsweredWhileTheDialogIsOpen) {
   std::promise<std::string> exported;
   std::future<std::string> export_reply = exported.get_future();
   ASSERT_TRUE(invoke_handler(host.context(), "export_pdf", export_arguments("%PDF-1.7", "voucher-3.pdf"),
-                             [&exported](std::string envelope) { exported.set_value(std::move(envelope)); }));
+                             [&exported](std::string_view envelope) { exported.set_value(std::string(envelope)); }));
   host.dialogs().wait_until_held(1);
 
   // The dialog is open on the task's thread; the main thread keeps answering.
