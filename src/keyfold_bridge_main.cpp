@@ -94,9 +94,25 @@ class LineReader {
 
 class ReplyWriter {
  public:
-  void write(const std::string& line) {
+  void write(std::string_view line) {
     std::lock_guard lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+
+  // An envelope with the request's id (already JSON text) added, written in pieces: for a reply
+  // whose extended line could not be built (out of memory).
+  void write_with_id(std::string_view envelope, const std::optional<std::string>& id_json) {
+    std::lock_guard lock(mutex_);
+    if (id_json) {
+      std::fwrite(envelope.data(), 1, envelope.size() - 1, stdout);  // without its closing brace
+      std::fputs(",\"id\":", stdout);
+      std::fwrite(id_json->data(), 1, id_json->size(), stdout);
+      std::fputc('}', stdout);
+    } else {
+      std::fwrite(envelope.data(), 1, envelope.size(), stdout);
+    }
     std::fputc('\n', stdout);
     std::fflush(stdout);
   }
@@ -130,11 +146,13 @@ Json launches_to_json(const std::vector<RecordingLauncher::Launch>& launches) {
 }
 
 // Adds the bridge's own keys to an envelope the dispatcher produced ({"ok":...}).
-std::string extend_envelope(std::string envelope, const std::optional<Json>& id, const std::vector<ShownDialog>& shown,
+std::string extend_envelope(std::string_view reply, const std::optional<std::string>& id_json,
+                            const std::vector<ShownDialog>& shown,
                             const std::vector<RecordingLauncher::Launch>& launches) {
-  if (!id && shown.empty() && launches.empty()) return envelope;
+  std::string envelope(reply);
+  if (!id_json && shown.empty() && launches.empty()) return envelope;
   envelope.pop_back();  // the closing brace
-  if (id) envelope += ",\"id\":" + write_json(*id);
+  if (id_json) envelope += ",\"id\":" + *id_json;
   if (!shown.empty()) envelope += ",\"shown\":" + write_json(shown_to_json(shown));
   if (!launches.empty()) envelope += ",\"launched\":" + write_json(launches_to_json(launches));
   envelope += '}';
@@ -171,13 +189,23 @@ class Bridge {
   }
 
  private:
+  // A line that cannot be handled for want of memory is answered all the same, and the next
+  // line is read: as the window goes on after a command that ran out.
   void handle_line(const std::string& line) {
+    try {
+      handle_line_unguarded(line);
+    } catch (...) {
+      writer_.write(prepared_failure_envelope());
+    }
+  }
+
+  void handle_line_unguarded(const std::string& line) {
     Result<BridgeMessage> parsed = read_bridge_message(line);
     if (!parsed) return writer_.write(encode_failure(parsed.error()));
     const Json& request = parsed.value().message;
     if (!request.is_object()) return writer_.write(encode_failure("A request is one JSON object."));
-    std::optional<Json> id;
-    if (auto found = request.find("id"); found != request.end()) id = *found;
+    std::optional<std::string> id;
+    if (auto found = request.find("id"); found != request.end()) id = write_json(*found);
 
     if (auto found = request.find("dialogs"); found != request.end()) {
       return writer_.write(extend_envelope(queue_dialogs(*found), id, {}, {}));
@@ -212,7 +240,7 @@ class Bridge {
     return "{\"ok\":true}";
   }
 
-  void dispatch(const std::string& name, BridgeArguments arguments, const std::optional<Json>& id) {
+  void dispatch(const std::string& name, BridgeArguments arguments, const std::optional<std::string>& id) {
     // Each request gets its own recorders, so that a reply lists only its own dialogs and launches.
     auto dialogs = std::make_shared<RecordingDialogs>(*dialogs_);
     auto launcher = std::make_shared<RecordingLauncher>();
@@ -228,8 +256,12 @@ class Bridge {
     const bool awaited = row != nullptr && row->runs == CommandRuns::task && !id;
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    ReplyCallback reply = [this, id, dialogs, launcher, done](std::string envelope) {
-      writer_.write(extend_envelope(std::move(envelope), id, dialogs->shown(), launcher->launches()));
+    ReplyCallback reply = [this, id, dialogs, launcher, done](std::string_view envelope) {
+      try {
+        writer_.write(extend_envelope(envelope, id, dialogs->shown(), launcher->launches()));
+      } catch (...) {
+        writer_.write_with_id(envelope, id);
+      }
       done->set_value();
     };
     if (!invoke_handler(context, name, std::move(arguments), std::move(reply))) {
@@ -253,8 +285,8 @@ class Bridge {
 
 int main() {
   using namespace keyfold;
-  std::signal(SIGPIPE, SIG_IGN);
-  ignore_file_size_limit_signal();  // as the window does
+  defuse_broken_pipe_signal();
+  defuse_file_size_limit_signal();  // as the window does
   // A request or reply carrying a PDF is megabytes long: through a pipe of the default 64 KiB
   // it crosses in hundreds of turns between the two processes. Larger pipes where allowed.
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO}) (void)::fcntl(fd, F_SETPIPE_SZ, 1 << 20);

@@ -13,8 +13,8 @@
 namespace keyfold {
 
 int assistant_main(int argc, char** argv) {
-  ignore_broken_pipe_signal();
-  ignore_file_size_limit_signal();
+  defuse_broken_pipe_signal();
+  defuse_file_size_limit_signal();
   return_large_blocks_at_once();
   return answer_without_escaping([&] {
     std::vector<std::string> arguments;

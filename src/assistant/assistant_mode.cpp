@@ -69,22 +69,25 @@ AnswerLine assistant_answer_line(const Result<Json>& outcome) {
 }
 
 int write_assistant_answer(Result<ActionAnswer> outcome) {
+  // An answer line that could not be written whole is no success for the caller, who reads a
+  // cut or empty line: exit code 1 then. A change committed already stays; its retry answers
+  // from the ledger.
   if (outcome.ok() && outcome->written) {
-    write_to_standard_output("{\"data\":");
+    bool whole = write_to_standard_output("{\"data\":");
     // The line has begun: a failure of the copy, whatever its kind, may only end it short.
     try {
-      const Status copied = outcome->written->read_blocks(write_to_standard_output);
+      const Status copied = outcome->written->read_blocks(
+          [&](std::string_view block) { whole = whole && write_to_standard_output(block); });
       if (!copied.ok()) return 1;
     } catch (...) {
       return 1;
     }
-    write_to_standard_output(",\"ok\":true}\n");
-    return 0;
+    whole = whole && write_to_standard_output(",\"ok\":true}\n");
+    return whole ? 0 : 1;
   }
   const AnswerLine answer = assistant_answer_line(outcome.ok() ? Result<Json>(std::move(outcome->value))
                                                                : Result<Json>(std::move(outcome).take_error()));
-  write_line_to_standard_output(answer.text);
-  return answer.exit_code;
+  return write_line_to_standard_output(answer.text) ? answer.exit_code : 1;
 }
 
 }  // namespace keyfold

@@ -32,7 +32,8 @@ AnswerLine assistant_answer_line(const Result<Json>& outcome);
 // Writes the answer line of `outcome` and its line feed to standard output and answers the
 // exit code. An answer written already goes out from its spool between the line's head and
 // tail; should the copy from the spool fail in any way, the line stops short and the exit code
-// is 1.
+// is 1. A line that standard output does not take whole (full, closed, over the file-size
+// limit) also gives exit code 1.
 int write_assistant_answer(Result<ActionAnswer> outcome);
 
 }  // namespace keyfold

@@ -44,7 +44,8 @@ Result<Json> run_once(Connection& connection, const Json& request, ActionBody bo
   KF_ASSIGN(Json answer, body(connection, request));
   if (json_nesting_depth(answer) > deepest_recorded_answer) {
     return fail("The answer would be nested more than " + std::to_string(deepest_recorded_answer) +
-                " levels deep, too deep to record for a retry. Send values nested less deeply.");
+                " levels deep, too deep to record for a retry: a value of the request or of the stored data "
+                "it answers is nested too deeply.");
   }
   KF_TRY(record_operation(connection, request_id, fingerprint, write_json(answer)));
   KF_TRY(transaction.commit());

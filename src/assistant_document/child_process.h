@@ -44,8 +44,9 @@ class ProcessStarter {
 };
 
 // posix_spawn with a close-on-exec input pipe; the child gets the default actions for SIGPIPE
-// and SIGXFSZ back (this process ignores them) and an empty signal mask. Starting a child puts this
-// process's SIGCHLD back to its default action, so that the child can be waited for.
+// and SIGXFSZ back (whoever started this process may have ignored them) and an empty signal
+// mask. Starting a child puts this process's SIGCHLD back to its default action, so that the
+// child can be waited for.
 ProcessStarter& posix_process_starter();
 
 // The exit code of a wait status: the child's own code, or 128 + N after signal N.

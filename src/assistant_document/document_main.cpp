@@ -8,12 +8,13 @@
 namespace keyfold {
 
 int assistant_document_main(int argc, char**) {
-  ignore_broken_pipe_signal();
-  ignore_file_size_limit_signal();
+  defuse_broken_pipe_signal();
+  defuse_file_size_limit_signal();
   return answer_without_escaping([&] {
     const Result<int> outcome = run_document_mode(argc, process_document_mode_system());
     if (outcome.ok()) return *outcome;
-    write_line_to_standard_output(error_line(outcome.error()));
+    // The exit code is 1 whether or not the line could be written.
+    static_cast<void>(write_line_to_standard_output(error_line(outcome.error())));
     return 1;
   });
 }

@@ -5,9 +5,9 @@
 namespace keyfold {
 
 void write_error_line_without_allocating(std::string_view message) noexcept {
-  write_to_standard_output("{\"error\":\"");
-  write_to_standard_output(message);
-  write_to_standard_output("\",\"ok\":false}\n");
+  // The exit code is 1 whether or not the line could be written.
+  static_cast<void>(write_to_standard_output("{\"error\":\"") && write_to_standard_output(message) &&
+                    write_to_standard_output("\",\"ok\":false}\n"));
 }
 
 }  // namespace keyfold

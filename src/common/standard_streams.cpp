@@ -49,25 +49,22 @@ Result<std::string> read_up_to(int fd, std::size_t max_bytes) {
   return bytes;
 }
 
-void write_line_to_standard_output(std::string_view text) {
-  std::string line;
-  line.reserve(text.size() + 1);
-  line.append(text);
-  line.push_back('\n');
-  write_to_standard_output(line);
+bool write_line_to_standard_output(std::string_view text) {
+  return write_to_standard_output(text) && write_to_standard_output("\n");
 }
 
-void write_to_standard_output(std::string_view text) {
+bool write_to_standard_output(std::string_view text) {
   std::string_view rest = text;
   while (!rest.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       if (is_try_again(errno) && wait_until_ready(STDOUT_FILENO, POLLOUT)) continue;
-      return;
+      return false;
     }
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
+  return true;
 }
 
 std::string error_line(std::string_view message) {

@@ -17,12 +17,13 @@ namespace keyfold {
 // text.
 Result<std::string> read_up_to(int fd, std::size_t max_bytes);
 
-// Writes the text to standard output in full, waiting while a non-blocking output is full. A
-// failure (a closed output) is ignored: the exit code alone still tells the outcome.
-void write_to_standard_output(std::string_view text);
+// Writes the text to standard output in full, waiting while a non-blocking output is full.
+// False when it could not be written whole (a closed or full output, a file-size limit): the
+// mode then ends with exit code 1, since its caller cannot have read the answer.
+[[nodiscard]] bool write_to_standard_output(std::string_view text);
 
 // The same with one line feed after the text.
-void write_line_to_standard_output(std::string_view text);
+[[nodiscard]] bool write_line_to_standard_output(std::string_view text);
 
 // The error line shared by both modes: {"error":"...","ok":false}; a message's bytes that are
 // no UTF-8 are shown as U+FFFD.

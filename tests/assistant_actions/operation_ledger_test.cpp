@@ -108,8 +108,8 @@ TEST_F(OperationLedgerTest, RecordsOnlyAnswersItReadsBack) {
       EXPECT_EQ(write_json(*retry), write_json(*first));
     } else {
       EXPECT_EQ(first.error(),
-                "The answer would be nested more than 129 levels deep, too deep to record for a retry. Send "
-                "values nested less deeply.");
+                "The answer would be nested more than 129 levels deep, too deep to record for a retry: a value "
+                "of the request or of the stored data it answers is nested too deeply.");
       EXPECT_EQ(retry.error(), first.error());
     }
   }

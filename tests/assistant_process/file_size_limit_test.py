@@ -54,5 +54,54 @@ class FileSizeLimitTest(unittest.TestCase):
         self.assertEqual(os.listdir(self.out), [])
 
 
+class UnwrittenAnswerTest(unittest.TestCase):
+    """An answer line that standard output does not take whole ends the mode with exit code 1:
+    the caller read a cut or empty line, which is no success."""
+
+    def setUp(self):
+        self.db = support.AssistantDatabase()
+        self.addCleanup(self.db.cleanup)
+        self.db.sql(support.STANDARD_SEED)
+
+    def run_into(self, output, request, args=("--assistant",), preexec_fn=None):
+        with open(output, "wb") as out:
+            return subprocess.run([self.db.binary, *args], input=support.request_bytes(request), stdout=out,
+                                  stderr=subprocess.PIPE, env=self.db.env(), preexec_fn=preexec_fn,
+                                  timeout=60)
+
+    def test_a_full_output_or_a_cut_line_gives_exit_code_1(self):
+        cut = self.db.ws.path("cut.json")
+
+        def cut_after_512_bytes():  # the describe line is longer
+            resource.setrlimit(resource.RLIMIT_FSIZE, (512, 512))
+
+        cases = [
+            ("/dev/full", {"action": "list_apartments"}, None),
+            ("/dev/full", {"action": "no_such_action"}, None),
+            ("/dev/full", {"action": "list_bookings", "includeCancelled": True}, None),
+            (cut, {"action": "describe"}, cut_after_512_bytes),
+        ]
+        for output, request, limit in cases:
+            with self.subTest(output=output, request=request):
+                done = self.run_into(output, request, preexec_fn=limit)
+                self.assertEqual((done.returncode, done.stderr), (1, b""))
+        self.assertEqual(os.path.getsize(cut), 512)
+
+    def test_a_committed_change_stays_and_its_retry_answers_it(self):
+        create = {"action": "create_booking",
+                  "booking": {"requestId": "request-0001", "apartmentId": 1, "guest": "Ana Horvat",
+                              "email": "ana@example.com", "arrival": "2025-07-01", "departure": "2025-07-04"}}
+        done = self.run_into("/dev/full", create)
+        self.assertEqual((done.returncode, done.stderr), (1, b""))
+        self.assertEqual(self.db.rows("SELECT guest FROM bookings"), [("Ana Horvat",)])
+        code, answer = self.db.answer(create)
+        self.assertEqual((code, answer["ok"]), (0, True))
+        self.assertEqual(self.db.rows("SELECT count(*) FROM bookings"), [(1,)])
+
+    def test_the_document_mode_fails_with_exit_code_1_on_a_full_output(self):
+        done = self.run_into("/dev/full", {}, args=("--assistant-document", "extra"))
+        self.assertEqual((done.returncode, done.stderr), (1, b""))
+
+
 if __name__ == "__main__":
     unittest.main()

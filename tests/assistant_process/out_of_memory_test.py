@@ -6,6 +6,7 @@ import os
 import resource
 import subprocess
 import unittest
+import zipfile
 
 import support
 from support import DOCUMENT_LIMIT, STANDARD_SEED, error_line
@@ -89,6 +90,56 @@ class OutOfMemoryTest(unittest.TestCase):
         self.assertEqual(len(request), DOCUMENT_LIMIT)
         self.assertEqual(run_limited(program, ["--assistant-document"], request, env, limit), (1, OUT_OF_MEMORY, b""))
         self.assertEqual(os.listdir(log), [])
+
+    def test_window_command_that_runs_out_is_answered_once_and_the_next_runs(self):
+        db = support.AssistantDatabase()
+        self.addCleanup(db.cleanup)
+        db.sql(STANDARD_SEED + """
+WITH RECURSIVE n(value) AS (SELECT 0 UNION ALL SELECT value+1 FROM n WHERE value<8999)
+INSERT INTO bookings(apartment_id,guest,arrival,departure,adults,children,total_cents,deposit_cents)
+  SELECT 1+value%2,'Guest '||value,date('2020-01-01','+'||(value/2*3)||' days'),
+         date('2020-01-01','+'||(value/2*3+2)||' days'),1,0,10000,0
+  FROM n;
+""")
+        archive = db.ws.path("backup.zip")
+        db.data({"action": "export_backup", "path": archive})
+        folder = db.ws.path("extracted")
+        with zipfile.ZipFile(archive) as zipped:
+            zipped.extractall(folder)
+        env = support.headless_environment(HOME=db.ws.home,
+                                           XDG_DATA_HOME=os.path.join(db.ws.home, ".local", "share"))
+
+        def lines(*requests):
+            return "".join(json.dumps(r) + "\n" for r in requests).encode()
+
+        restore = lines({"dialogs": [folder, True]}, {"cmd": "backup_restore", "args": {}},
+                        {"cmd": "pricing_load", "args": {}})
+
+        def replies(space, stdin):
+            done = run_limited(support.BRIDGE_BINARY, [], stdin, env, space)
+            if done is None or done[0] != 0:
+                return None
+            return [json.loads(line) for line in done[1].decode().splitlines()]
+
+        def answers_pricing(space):
+            answered = replies(space, lines({"cmd": "pricing_load", "args": {}}))
+            return answered is not None and answered[0]["ok"]
+
+        # From the least memory in which the bridge answers at all, the restore runs out at every
+        # step: before its thread starts, while it validates, while it builds the safety archive.
+        # Wherever that is, it gets its one reply, and the bridge goes on to the next command and
+        # ends normally. (Nearer to the memory a restore needs, running out gets slow, not
+        # different: SQLite's own failures are answered as its texts.)
+        started = smallest_address_space(answers_pricing)
+        for space in range(started, started + (12 << 20), 2 * STEP):
+            with self.subTest(address_space=space):
+                code, out, err = run_limited(support.BRIDGE_BINARY, [], restore, env, space)
+                self.assertEqual((code, err), (0, b""))
+                answered = [json.loads(line) for line in out.decode().splitlines()]
+                self.assertEqual(len(answered), 3, answered)
+                if not answered[1]["ok"]:
+                    self.assertNotIn("std::", answered[1]["error"])
+                self.assertIn("ok", answered[2])
 
 
 if __name__ == "__main__":

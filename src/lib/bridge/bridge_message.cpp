@@ -12,8 +12,8 @@
 namespace keyfold {
 
 void handle_bridge_message(const CommandContext& context, std::string_view message_json,
-                           std::function<void(std::string)> reply) {
-  std::string name;
+                           std::function<void(std::string_view)> reply) noexcept {
+  std::string_view failure;
   try {
     Result<BridgeMessage> parsed = read_bridge_message(message_json);
     if (!parsed) return reply(encode_failure(parsed.error()));
@@ -22,13 +22,19 @@ void handle_bridge_message(const CommandContext& context, std::string_view messa
     if (!message.is_object() || command == message.end() || !command->is_string()) {
       return reply(encode_failure("A bridge message names its command under \"cmd\"."));
     }
-    name = command->get<std::string>();
+    const std::string name = command->get<std::string>();
     if (!invoke_handler(context, name, std::move(parsed.value().arguments), reply)) {
       reply(encode_failure(facility_texts::command_not_found(name)));
     }
-  } catch (const std::exception& error) {
-    // Only reached before the command was handed over (out of memory while reading the message).
-    reply(encode_failure(facility_texts::command_stopped(name, error.what())));
+    return;
+  } catch (...) {
+    // Only reached before the command was handed over (out of memory while reading the
+    // message): once handed over, the dispatcher answers it.
+    failure = prepared_failure_envelope();
+  }
+  try {
+    reply(failure);
+  } catch (...) {
   }
 }
 

@@ -11,8 +11,8 @@ namespace keyfold {
 // Answers one message of the page ({"cmd": name, "args": {...}}, as JSON text) through the
 // dispatcher. Every reply is an envelope, the bridge's own rejections included (a message
 // that is not such an object, a command that is not found). `reply` is called exactly once,
-// for a task command from its worker thread.
+// for a task command from its worker thread, whatever runs out meanwhile.
 void handle_bridge_message(const CommandContext& context, std::string_view message_json,
-                           std::function<void(std::string)> reply);
+                           std::function<void(std::string_view)> reply) noexcept;
 
 }  // namespace keyfold

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "common/json.h"
@@ -83,6 +84,16 @@ std::string encode_failure(std::string_view message) {
   append_json_string(envelope, to_display_text(message));
   envelope += '}';
   return envelope;
+}
+
+std::string_view prepared_failure_envelope() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory_envelope;
+  } catch (...) {
+    return stopped_envelope;
+  }
 }
 
 }  // namespace keyfold

@@ -30,4 +30,13 @@ ReplyValue reply_json(std::string json);
 std::string encode_success(const ReplyValue& value);
 std::string encode_failure(std::string_view message);
 
+// The replies of a command that stopped with an exception, in the words of the command-line
+// modes. Prepared as text: when memory has run out, building a reply could fail as well.
+inline constexpr std::string_view out_of_memory_envelope =
+    R"({"ok":false,"error":"Keyfold ran out of memory before finishing the request."})";
+inline constexpr std::string_view stopped_envelope = R"({"ok":false,"error":"The request stopped unexpectedly."})";
+
+// The prepared reply for the exception being handled; only to be called inside a catch block.
+std::string_view prepared_failure_envelope() noexcept;
+
 }  // namespace keyfold

@@ -44,17 +44,43 @@ std::string run_row(const CommandContext& context, const CommandDefinition& row,
   return encode_success(result.value());
 }
 
-std::string run_row_guarded(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments) {
-  // A failure that escapes a body (out of memory, a broken invariant) ends only this command;
-  // it never crosses into the host's event loop. A lock held meanwhile has rolled back what the
-  // body had begun by then.
+// Hands the envelope over; a host's callback does not throw, and should one do so anyway there
+// is no one left to answer.
+void deliver(const ReplyCallback& reply, std::string_view envelope) noexcept {
   try {
-    return run_row(context, row, arguments);
-  } catch (const std::exception& error) {
-    return encode_failure(facility_texts::command_stopped(row.name, error.what()));
+    reply(envelope);
   } catch (...) {
-    return encode_failure(facility_texts::command_stopped(row.name, "unknown failure"));
   }
+}
+
+// A failure that escapes a body (out of memory, a broken invariant) ends only this command with
+// its prepared reply; it never crosses into the host's event loop or ends a task's thread. A
+// lock held meanwhile has rolled back what the body had begun by then.
+void answer_row(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments,
+                const ReplyCallback& reply) noexcept {
+  std::string_view failure;
+  try {
+    const std::string envelope = run_row(context, row, arguments);
+    deliver(reply, envelope);
+    return;
+  } catch (...) {
+    failure = prepared_failure_envelope();
+  }
+  deliver(reply, failure);
+}
+
+// The task's thread could not be started: the operating system's reason, or the prepared
+// reply when even that text cannot be built.
+void answer_not_started(const CommandDefinition& row, const Status& started, const ReplyCallback& reply) noexcept {
+  std::string_view failure;
+  try {
+    const std::string envelope = encode_failure(facility_texts::command_task_not_started(row.name, started.error()));
+    deliver(reply, envelope);
+    return;
+  } catch (...) {
+    failure = prepared_failure_envelope();
+  }
+  deliver(reply, failure);
 }
 
 }  // namespace
@@ -63,7 +89,9 @@ std::string run_command(const CommandContext& context, std::string_view name, co
   const CommandDefinition* row = find_command(name);
   if (row == nullptr) return encode_failure(facility_texts::command_not_found(name));
   BridgeArguments read{arguments, {}};
-  return run_row_guarded(context, *row, read);
+  std::string envelope;
+  answer_row(context, *row, read, [&](std::string_view text) { envelope = text; });
+  return envelope;
 }
 
 bool invoke_handler(const CommandContext& context, std::string_view name, Json arguments, ReplyCallback reply) {
@@ -87,20 +115,29 @@ void invoke_definition(const CommandContext& context, const CommandDefinition& r
                        ReplyCallback reply) {
   // Without a task runner (a host that has none) a task command runs on the calling thread.
   if (row.runs == CommandRuns::main_thread || context.tasks == nullptr) {
-    reply(run_row_guarded(context, row, arguments));
+    answer_row(context, row, arguments, reply);
     return;
   }
-  // The task owns the whole request; nobody awaits it, its reply is its only trace.
-  auto shared_reply = std::make_shared<ReplyCallback>(std::move(reply));
-  const Status started = context.tasks->start([context, row, arguments = std::move(arguments), shared_reply]() mutable {
-    std::string envelope = run_row_guarded(context, row, arguments);
-    try {
-      (*shared_reply)(std::move(envelope));
-    } catch (...) {
-      // The host could not take the reply (it is shutting down): nobody is left to tell.
-    }
-  });
-  if (!started) (*shared_reply)(encode_failure(facility_texts::command_task_not_started(row.name, started.error())));
+  // The task owns the whole request; nobody awaits it, its reply is its only trace. Each step
+  // that hands the request over may run out of memory; until the task has started, the reply
+  // is still answered here.
+  std::shared_ptr<ReplyCallback> shared_reply;
+  try {
+    shared_reply = std::make_shared<ReplyCallback>(std::move(reply));
+  } catch (...) {
+    deliver(reply, prepared_failure_envelope());
+    return;
+  }
+  try {
+    const CommandDefinition* task_row = &row;
+    const Status started = context.tasks->start([context, task_row, arguments = std::move(arguments),
+                                                 shared_reply]() mutable noexcept {
+      answer_row(context, *task_row, arguments, *shared_reply);
+    });
+    if (!started) answer_not_started(row, started, *shared_reply);
+  } catch (...) {
+    deliver(*shared_reply, prepared_failure_envelope());
+  }
 }
 
 }  // namespace keyfold

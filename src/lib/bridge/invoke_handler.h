@@ -10,9 +10,11 @@
 
 namespace keyfold {
 
-// Receives one reply envelope, exactly once per handled request. For a task command it is
-// called on the task's thread: the host moves it to its main thread where it needs to.
-using ReplyCallback = std::function<void(std::string envelope)>;
+// Receives one reply envelope, exactly once per handled request; the text lives for the call
+// only. For a task command it is called on the task's thread: the host moves it to its main
+// thread where it needs to. It must not throw: a host that cannot pass the envelope on as it
+// is (out of memory) answers with what it has prepared.
+using ReplyCallback = std::function<void(std::string_view envelope)>;
 
 // The command bridge's one handler. Matches `name` byte for byte against the command table;
 // an unknown name is not handled (false) and not answered: the host rejects it with
@@ -20,6 +22,8 @@ using ReplyCallback = std::function<void(std::string envelope)>;
 // this returns, a task command later from its worker thread. The arguments are one JSON object
 // (anything else counts as an object without keys); keys a command does not read are ignored,
 // and a key "database" never reaches a body.
+// Whatever runs out or throws, the command is answered: a command that stops with an exception
+// answers one of the prepared failure envelopes (command_reply.h), built without memory.
 bool invoke_handler(const CommandContext& context, std::string_view name, Json arguments, ReplyCallback reply);
 // The same for arguments read by `read_bridge_message`, byte arrays already taken out.
 bool invoke_handler(const CommandContext& context, std::string_view name, BridgeArguments arguments,
@@ -27,14 +31,15 @@ bool invoke_handler(const CommandContext& context, std::string_view name, Bridge
 
 struct CommandDefinition;
 
-// invoke_handler for one given row (tests dispatch rows of their own through it).
+// invoke_handler for one given row (tests dispatch rows of their own through it). The row
+// outlives the command: the table's rows and the tests' rows are static.
 void invoke_definition(const CommandContext& context, const CommandDefinition& row, Json arguments,
                        ReplyCallback reply);
 void invoke_definition(const CommandContext& context, const CommandDefinition& row, BridgeArguments arguments,
                        ReplyCallback reply);
 
 // Runs one known command to its reply envelope on the calling thread: state check, arguments
-// in order, body. Exceptions never leave it.
+// in order, body. An exception of the command becomes its failure envelope.
 std::string run_command(const CommandContext& context, std::string_view name, const Json& arguments);
 
 }  // namespace keyfold

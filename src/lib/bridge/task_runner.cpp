@@ -25,6 +25,10 @@ Status TaskRunner::start(std::function<void()> work) {
   } catch (const std::system_error& error) {
     finished();
     return fail(facility_texts::os_error(error.code().value()));
+  } catch (...) {
+    // Out of memory for the thread's own state: nothing started, and nothing is left running.
+    finished();
+    throw;
   }
 }
 

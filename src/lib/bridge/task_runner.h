@@ -21,7 +21,7 @@ class TaskRunner {
   ~TaskRunner();
 
   // `work` must not throw. A thread that cannot be started runs nothing: the failure is the
-  // operating system's text.
+  // operating system's text, or the exception of memory that ran out.
   Status start(std::function<void()> work);
   void wait_until_idle();
   std::size_t running() const;

@@ -23,7 +23,7 @@ namespace {
 
 int run_desktop(int, char**) {
   keep_freed_memory_for_reuse();
-  ignore_file_size_limit_signal();
+  defuse_file_size_limit_signal();
   Result<DesktopStart> start = prepare_desktop();
   if (!start) {
     std::fprintf(stderr, "%s\n", start.error().c_str());

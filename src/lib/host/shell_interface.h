@@ -66,8 +66,9 @@ class ShellHost {
   // stops start-up.
   virtual Status setup(Services services) = 0;
   // One message the app's own page posted to the bridge, as JSON text. `reply` takes the reply
-  // envelope exactly once; it may be called on any thread (the shell moves it to the main thread).
-  virtual void handle_message(std::string message_json, std::function<void(std::string)> reply) = 0;
+  // envelope exactly once, whatever runs out; it may be called on any thread (the shell moves it
+  // to the main thread), and the text lives for the call only.
+  virtual void handle_message(std::string message_json, std::function<void(std::string_view)> reply) = 0;
   // The asset at `path` ("/index.html"), decompressed, or none.
   virtual std::optional<ServedAsset> serve(std::string_view path) = 0;
 };

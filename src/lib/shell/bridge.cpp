@@ -1,8 +1,11 @@
 #include "lib/shell/bridge.h"
 
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "common/escaped_exception.h"
 #include "lib/shell/main_thread.h"
 
 namespace keyfold::shell {
@@ -14,46 +17,82 @@ struct BridgeState {
   ShellHost* host;
 };
 
-// Answers the page on the main thread; the reply and the script context are held until then.
-// The envelope goes as its JSON text, one string, which the page parses itself: a reply of PDF
+// One page call on its way to its answer. Allocated when the message arrives, so that the
+// answer itself needs no memory of ours: when the envelope cannot be copied (out of memory), the
+// call is rejected with a prepared text instead.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  std::string envelope;
+  bool out_of_memory = false;
+};
+
+// Answers the page on the main thread, then lets go of the reply and the script context. The
+// envelope goes as its JSON text, one string, which the page parses itself: a reply of PDF
 // bytes would otherwise cross into the page as a script value per byte.
-void deliver(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& envelope) {
-  JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+gboolean deliver(gpointer data) {
+  auto* pending = static_cast<PendingReply*>(data);
+  JSCValue* value = pending->out_of_memory ? nullptr : jsc_value_new_string(pending->context, pending->envelope.c_str());
   if (value != nullptr) {
-    webkit_script_message_reply_return_value(reply, value);
+    webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
+  } else if (pending->out_of_memory) {
+    webkit_script_message_reply_return_error_message(pending->reply, out_of_memory_message.data());
   } else {
-    webkit_script_message_reply_return_error_message(reply, "The reply could not be read.");
+    webkit_script_message_reply_return_error_message(pending->reply, "The reply could not be read.");
   }
-  webkit_script_message_reply_unref(reply);
-  g_object_unref(context);
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  delete pending;
+  return G_SOURCE_REMOVE;
 }
+
+// The dispatcher's reply callback: any thread, never throws. GLib's own allocations abort the
+// process when memory runs out, as GLib does everywhere; ours are done by then.
+void answer(PendingReply* pending, std::string_view envelope) noexcept {
+  try {
+    pending->envelope.assign(envelope);
+  } catch (...) {
+    pending->out_of_memory = true;
+  }
+  if (on_main_thread()) {
+    deliver(pending);
+  } else {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver, pending, nullptr);
+  }
+}
+
+struct GFreeText {
+  void operator()(char* text) const { g_free(text); }
+};
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* state = static_cast<BridgeState*>(data);
+  const char* page = webkit_web_view_get_uri(state->view);
+  if (page == nullptr || !std::string_view(page).starts_with(state->origin_prefix)) {
+    webkit_script_message_reply_return_error_message(reply, "The command bridge answers only Keyfold's own page.");
+    return TRUE;
+  }
+  std::string text;
+  PendingReply* pending = nullptr;
   try {
-    const char* page = webkit_web_view_get_uri(state->view);
-    if (page == nullptr || !std::string_view(page).starts_with(state->origin_prefix)) {
-      webkit_script_message_reply_return_error_message(reply, "The command bridge answers only Keyfold's own page.");
-      return TRUE;
-    }
     // The page sends its message as JSON text (a string); any other value is written as JSON.
-    char* json = jsc_value_is_string(message) ? jsc_value_to_string(message) : jsc_value_to_json(message, 0);
-    std::string text = json != nullptr ? json : "null";
-    g_free(json);
-
-    webkit_script_message_reply_ref(reply);
-    JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-    state->host->handle_message(std::move(text), [reply, context](std::string envelope) {
-      run_on_main_thread([reply, context, envelope = std::move(envelope)] {
-        try {
-          deliver(reply, context, envelope);
-        } catch (...) {
-        }
-      });
-    });
+    const std::unique_ptr<char, GFreeText> json(jsc_value_is_string(message) ? jsc_value_to_string(message)
+                                                                             : jsc_value_to_json(message, 0));
+    text = json != nullptr ? json.get() : "null";
+    pending = new PendingReply{reply, nullptr, std::string()};
   } catch (...) {
-    // Nothing may cross into GLib; the page's call stays unanswered only if even this fails.
+    // Nothing may cross into GLib: out of memory before the command was handed over.
+    webkit_script_message_reply_return_error_message(reply, out_of_memory_message.data());
+    return TRUE;
+  }
+  webkit_script_message_reply_ref(reply);
+  pending->context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  // The callback holds one pointer, which std::function keeps without allocating. The host
+  // answers every message it is handed; nothing it throws may cross into GLib.
+  try {
+    state->host->handle_message(std::move(text), [pending](std::string_view envelope) { answer(pending, envelope); });
+  } catch (...) {
   }
   return TRUE;
 }

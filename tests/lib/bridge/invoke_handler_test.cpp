@@ -57,7 +57,7 @@ std::string dispatch(TestHost& host, const CommandDefinition& row, Json argument
   std::promise<std::string> replied;
   auto reply = replied.get_future();
   invoke_definition(host.context(), row, std::move(arguments),
-                    [&replied](std::string envelope) { replied.set_value(std::move(envelope)); });
+                    [&replied](std::string_view envelope) { replied.set_value(std::string(envelope)); });
   return reply.get();
 }
 
@@ -65,7 +65,7 @@ TEST(InvokeHandler, NamesMatchByteForByte) {
   TestHost host;
   for (const char* name : {"Load_data", "load_data ", "LOAD_DATA", "load", "", "backup_select_auto_folder2"}) {
     bool answered = false;
-    EXPECT_FALSE(invoke_handler(host.context(), name, Json::object(), [&](std::string) { answered = true; })) << name;
+    EXPECT_FALSE(invoke_handler(host.context(), name, Json::object(), [&](std::string_view) { answered = true; })) << name;
     EXPECT_FALSE(answered) << "an unknown command is not answered by the handler: " << name;
   }
   EXPECT_EQ(run_command(host.context(), "Load_data", Json::object()),
@@ -214,7 +214,7 @@ TEST(InvokeHandler, ExceptionInABodyHoldingTheLockIsAnsweredAndTheNextCommandWor
   TestHost host(memory_state());
   EXPECT_EQ(dispatch(host, locking, Json::object()), R"({"ok":true,"value":0})");
   EXPECT_EQ(error_of(parse(dispatch(host, throwing, Json::object()))),
-            "Command `throwing` stopped unexpectedly: std::bad_alloc");
+            "Keyfold ran out of memory before finishing the request.");
   EXPECT_EQ(dispatch(host, locking, Json::object()), R"({"ok":true,"value":0})");
 }
 
@@ -225,11 +225,23 @@ TEST(InvokeHandler, BodyFailureIsTheRejectionTextUnchanged) {
             R"({"ok":false,"error":"Enter a valid total and a deposit no greater than the total."})");
 }
 
-TEST(InvokeHandler, ExceptionInABodyIsAnsweredNotPropagated) {
-  static const CommandDefinition row{"throwing", false, {}, CommandRuns::main_thread, throw_in_body};
-  TestHost host;
-  EXPECT_EQ(dispatch(host, row, Json::object()),
-            R"({"ok":false,"error":"Command `throwing` stopped unexpectedly: broken invariant"})");
+TEST(InvokeHandler, ExceptionInABodyIsAnsweredWithItsPreparedReplyOnEitherThread) {
+  // The prepared replies are the envelopes that encoding their texts would give.
+  EXPECT_EQ(out_of_memory_envelope, encode_failure("Keyfold ran out of memory before finishing the request."));
+  EXPECT_EQ(stopped_envelope, encode_failure("The request stopped unexpectedly."));
+
+  static const CommandDefinition rows[] = {
+      {"throwing", false, {}, CommandRuns::main_thread, throw_in_body},
+      {"throwing", false, {}, CommandRuns::task, throw_in_body},
+      {"exhausted", true, {}, CommandRuns::main_thread, throw_holding_lock},
+      {"exhausted", true, {}, CommandRuns::task, throw_holding_lock},
+  };
+  TestHost host(memory_state());
+  for (const CommandDefinition& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + (row.runs == CommandRuns::task ? " (task)" : ""));
+    // A library's text (what()) names its internals: it is never shown.
+    EXPECT_EQ(dispatch(host, row, Json::object()), row.takes_state ? out_of_memory_envelope : stopped_envelope);
+  }
 }
 
 TEST(InvokeHandler, TaskRunsOnItsOwnThreadWhileMainThreadCommandsAreAnswered) {
@@ -242,9 +254,9 @@ TEST(InvokeHandler, TaskRunsOnItsOwnThreadWhileMainThreadCommandsAreAnswered) {
   auto task_reply = replied.get_future();
   const auto caller = std::this_thread::get_id();
   std::thread::id replier;
-  invoke_definition(host.context(), asking, Json::object(), [&](std::string envelope) {
+  invoke_definition(host.context(), asking, Json::object(), [&](std::string_view envelope) {
     replier = std::this_thread::get_id();
-    replied.set_value(std::move(envelope));
+    replied.set_value(std::string(envelope));
   });
   host.dialogs().wait_until_held(1);
   // The dialog is open; main-thread commands keep being answered meanwhile.

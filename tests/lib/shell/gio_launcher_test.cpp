@@ -1,6 +1,7 @@
 #include "lib/shell/gio_launcher.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "common/facility_texts.h"
+#include "common/process_signals.h"
 #include "lib/commands/email_draft.h"
 #include "support/files.h"
 #include "support/fixed_clock.h"
@@ -48,10 +50,12 @@ class GioLauncherTest : public ::testing::Test {
     // No session bus: GIO starts the handler itself instead of asking a bus to.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 
-    // The mail program stand-in writes the arguments it was given, one per line.
+    // The mail program stand-in writes the signals it started with ignored (its SigIgn line),
+    // then the arguments it was given, one per line.
     const auto received = received_path();
     write_text(*desktop_ / "fake-mail",
-               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + received.string() + ".part\"\nmv \"" +
+               "#!/bin/sh\ngrep '^SigIgn:' /proc/$$/status > \"" + signals_path().string() +
+                   "\"\nprintf '%s\\n' \"$@\" > \"" + received.string() + ".part\"\nmv \"" +
                    received.string() + ".part\" \"" + received.string() + "\"\n",
                0755);
     write_text(data / "applications" / "keyfold-fake-mail.desktop",
@@ -63,6 +67,7 @@ class GioLauncherTest : public ::testing::Test {
     desktop_ = nullptr;
   }
   static std::filesystem::path received_path() { return *desktop_ / "received.txt"; }
+  static std::filesystem::path signals_path() { return *desktop_ / "signals.txt"; }
 
   void SetUp() override { std::filesystem::remove(received_path()); }
 
@@ -112,6 +117,26 @@ TEST_F(GioLauncherTest, EmailDraftReachesTheDefaultMailProgram) {
   EXPECT_EQ(*draft, scratch_ / "state" / "app.keyfold.Keyfold" / "draft-1700000000000000001.eml");
   EXPECT_EQ(wait_for_received(), draft->string() + "\n");
   EXPECT_EQ(testing::read_file(*draft), compose_email_draft(pdf, "voucher-7.pdf", "guest@example.com"));
+}
+
+TEST_F(GioLauncherTest, ProgramStartsWithDefaultSignalActions) {
+  // The window defuses these at start-up; the program it opens a draft with must not inherit
+  // that: a mail program that ignores SIGPIPE or SIGXFSZ behaves unlike its own default.
+  defuse_broken_pipe_signal();
+  defuse_file_size_limit_signal();
+  GioLauncher launcher;
+  const auto draft = scratch_ / "draft.eml";
+  write_text(draft, "To: \r\n");
+  const Status opened = launcher.open_with_default_application(draft, "message/rfc822");
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  ASSERT_EQ(wait_for_received(), draft.string() + "\n");
+
+  const std::string line = testing::read_file(signals_path());
+  ASSERT_TRUE(line.starts_with("SigIgn:")) << line;
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  for (const int signal_number : {SIGPIPE, SIGXFSZ}) {
+    EXPECT_EQ(ignored & (1ULL << (signal_number - 1)), 0U) << "signal " << signal_number << " ignored: " << line;
+  }
 }
 
 }  // namespace
