@@ -56,7 +56,7 @@ class CsvReader {
   // byte read on.
   void limit_record_size(std::size_t bytes, std::string message);
 
-  // A header of more than `fields` fields fails with `message` as soon as its next field begins.
+  // A header fails with `message` as soon as a field past its first `fields` begins.
   void limit_header_fields(std::size_t fields, std::string message);
 
   // Reads the next piece of the data.
