@@ -1,5 +1,6 @@
 #include "backup/csv.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/facility_texts.h"
@@ -63,21 +64,45 @@ Status CsvReader::stop(Status failure) {
   return failure;
 }
 
-void CsvReader::start_field() {
-  if (count_ == fields_.size()) fields_.emplace_back();
-  fields_[count_++].clear();
+void CsvReader::limit_header_fields(std::size_t fields, std::string message) {
+  header_field_limit_ = fields;
+  header_field_message_ = std::move(message);
+}
+
+Status CsvReader::start_field() {
+  ++count_;
+  if (!header_read_ && count_ > header_field_limit_) return stop(fail(header_field_message_));
+  if (!keeps_field()) return success();
+  if (count_ > fields_.size()) fields_.emplace_back();
+  fields_[count_ - 1].clear();
+  return success();
+}
+
+Status CsvReader::count_bytes(std::size_t bytes) {
+  if (bytes > limit_ - record_bytes_) return stop(fail(limit_message_));
+  record_bytes_ += bytes;
+  return success();
 }
 
 Status CsvReader::append(std::string_view text) {
-  if (text.size() > limit_ - record_bytes_) return stop(fail(limit_message_));
-  record_bytes_ += text.size();
+  if (!keeps_field()) return success();
+  KF_TRY(count_bytes(text.size()));
   fields_[count_ - 1].append(text);
   return success();
 }
 
+// A comma ends the current field and begins the next; it counts toward the record's size while
+// the record's fields are kept.
+Status CsvReader::end_field_at_comma() {
+  if (keeps_field()) KF_TRY(count_bytes(1));
+  state_ = State::field_start;
+  return start_field();
+}
+
 Status CsvReader::end_record(const RecordHandler& take) {
   state_ = State::record_start;
-  fields_.resize(count_);
+  // The fields past the header's count were never stored.
+  fields_.resize(std::min(count_, header_read_ ? expected_fields_ : count_));
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (!is_valid_utf8(fields_[i])) return stop(fail(facility_texts::csv_invalid_utf8(record_line_, i + 1)));
   }
@@ -115,7 +140,7 @@ Status CsvReader::feed(std::string_view piece, const RecordHandler& take) {
         record_line_ = line_;
         count_ = 0;
         record_bytes_ = 0;
-        start_field();
+        KF_TRY(start_field());
         state_ = State::field_start;
         break;
       case State::field_start:
@@ -135,8 +160,7 @@ Status CsvReader::feed(std::string_view piece, const RecordHandler& take) {
         if (at == size) break;
         if (piece[at] == ',') {
           ++at;
-          start_field();
-          state_ = State::field_start;
+          KF_TRY(end_field_at_comma());
           break;
         }
         KF_TRY(take_line_end());
@@ -165,8 +189,7 @@ Status CsvReader::feed(std::string_view piece, const RecordHandler& take) {
           state_ = State::quoted;
         } else if (piece[at] == ',') {
           ++at;
-          start_field();
-          state_ = State::field_start;
+          KF_TRY(end_field_at_comma());
         } else if (piece[at] == '\r' || piece[at] == '\n') {
           KF_TRY(take_line_end());
         } else {

@@ -41,15 +41,23 @@ class CsvWriter {
 // have, and every field must be valid UTF-8. Failures answer the CSV reader's text, naming the
 // line where the record starts; the first failure ends the reading and is answered again by
 // every later call.
+//
+// Memory stays bounded whatever the data holds: a record keeps at most as many fields as the
+// header, and the fields past those are only counted to the record's end, so that its refusal
+// states how many it has.
 class CsvReader {
  public:
   // Receives each record as it is completed; the handler may move the fields' text out. A
   // failure it answers ends the reading.
   using RecordHandler = std::function<Status(std::vector<std::string>& fields)>;
 
-  // A record whose fields hold more than `bytes` of text in all fails with `message` as soon as
-  // it grows past that, before the text is stored. Applies from the next byte read on.
+  // A record whose fields and the commas between them hold more than `bytes` in all fails with
+  // `message` as soon as it grows past that, before the text is stored. Applies from the next
+  // byte read on.
   void limit_record_size(std::size_t bytes, std::string message);
+
+  // A header fails with `message` as soon as a field past its first `fields` begins.
+  void limit_header_fields(std::size_t fields, std::string message);
 
   // Reads the next piece of the data.
   Status feed(std::string_view piece, const RecordHandler& take);
@@ -59,8 +67,12 @@ class CsvReader {
  private:
   enum class State { record_start, field_start, unquoted, quoted, quote_in_quoted };
 
-  void start_field();
+  Status start_field();
+  // Whether the current field is stored: a record's fields past the header's count are not.
+  bool keeps_field() const { return !header_read_ || count_ <= expected_fields_; }
+  Status count_bytes(std::size_t bytes);
   Status append(std::string_view text);
+  Status end_field_at_comma();
   Status end_record(const RecordHandler& take);
   Status stop(Status failure);
 
@@ -70,6 +82,8 @@ class CsvReader {
   std::size_t record_bytes_ = 0;
   std::size_t limit_ = std::numeric_limits<std::size_t>::max();
   std::string limit_message_;
+  std::size_t header_field_limit_ = std::numeric_limits<std::size_t>::max();
+  std::string header_field_message_;
   std::uint64_t line_ = 1;
   std::uint64_t record_line_ = 0;
   std::size_t expected_fields_ = 0;

@@ -90,8 +90,8 @@ Status bind_value(Statement& insert, int index, const SqlValue& value) {
   return insert.bind_blob(index, std::string_view(std::get<SqlBlob>(value).bytes));
 }
 
-// The most text a record may hold for SQLite to store it: the engine's longest string or blob
-// (a row counts as one), as Base64 text, with room for the integers' digits and the NULL marks.
+// The most a record may hold for SQLite to store it: the engine's longest string or blob (a row
+// counts as one), as Base64 text, with room for the other fields, the commas and the NULL marks.
 std::size_t storable_record_size(Connection& db) {
   const auto longest = static_cast<std::size_t>(sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, -1));
   return longest / 3 * 4 + 4096;
@@ -177,9 +177,11 @@ Status read_table_file(Connection& db, const fs::path& folder, const Json& manif
   if (without_snapshot && !columns.empty()) columns.pop_back();
 
   TableFileRecords records(db, table, file, std::move(columns), without_snapshot);
+  KF_ASSIGN(const std::size_t widest, count_widest_backup_table(db));
   CsvReader reader;
-  // A header longer than this cannot be the columns' names.
+  // A header longer or wider than these cannot be the columns' names.
   reader.limit_record_size(kHeaderSizeLimit, invalid_columns_message(file));
+  reader.limit_header_fields(widest, invalid_columns_message(file));
   const CsvReader::RecordHandler take = [&](std::vector<std::string>& fields) { return records.take(fields, reader); };
   Sha256Hasher hasher;
   Status content = success();

@@ -1,5 +1,6 @@
 #include "backup/table_columns.h"
 
+#include <algorithm>
 #include <string>
 
 namespace keyfold {
@@ -13,6 +14,15 @@ Result<TableColumn> map_table_info_row(const Statement& row) {
 Result<std::vector<TableColumn>> read_table_columns(Connection& db, std::string_view table) {
   KF_ASSIGN(Statement statement, db.prepare("PRAGMA table_info(" + std::string(table) + ")"));
   return collect_rows(statement, map_table_info_row);
+}
+
+Result<std::size_t> count_widest_backup_table(Connection& db) {
+  std::size_t widest = 0;
+  for (const std::string_view table : backup_tables) {
+    KF_ASSIGN(const std::vector<TableColumn> columns, read_table_columns(db, table));
+    widest = std::max(widest, columns.size());
+  }
+  return widest;
 }
 
 }  // namespace keyfold

@@ -4,6 +4,7 @@ only with an explicit confirmation and both digests, after a safety archive."""
 import collections
 import hashlib
 import itertools
+import json
 import os
 import resource
 import sqlite3
@@ -38,6 +39,9 @@ INSERT INTO bookings(apartment_id,guest,arrival,departure,adults,children,total_
 # larger than that.
 ADDRESS_SPACE_LIMIT = 192 << 20
 HUGE_CSV_SIZE = 256 << 20
+
+# Empty fields in the comma-file test: far more than that address space could keep a string for.
+COMMAS = 8 << 20
 
 # Restores raced against writers of another process: rounds, and writers in each.
 RACE_ROUNDS = 16
@@ -211,6 +215,46 @@ class BackupActionsTest(unittest.TestCase):
             small = os.path.getsize(os.path.join(folder, "manifest.json")) < 1 << 20
             digests = {"currentDataHash": current,
                        "manifestHash": sha256_file(os.path.join(folder, "manifest.json")) if small else "0" * 64}
+            for request in [{"action": "inspect_backup", "folder": folder}, self.restore_request(folder, digests)]:
+                with self.subTest(folder=os.path.basename(folder), action=request["action"]):
+                    answered = subprocess.run([support.BINARY, "--assistant"], input=support.request_bytes(request),
+                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.db.env(),
+                                              preexec_fn=limited, timeout=120)
+                    self.assertEqual((answered.returncode, answered.stderr, answered.stdout),
+                                     (1, b"", support.error_line(message)))
+                    self.assertEqual(self.db.file_bytes(), before)
+                    self.assertEqual(sorted(os.listdir(self.out)), out_before)
+
+    def test_a_file_of_commas_is_refused_in_little_memory(self):
+        # bookings.csv listed under its own digest: the header and a record of nothing but
+        # commas, or commas and no line break at all.
+        def commas(name, start, end):
+            folder = self.extracted(name)
+            bookings = os.path.join(folder, "bookings.csv")
+            with open(bookings, "rb") as f:
+                header = f.readline()
+            with open(bookings, "wb") as f:
+                f.write((header if start else b"") + b"," * COMMAS + end)
+            manifest_path = os.path.join(folder, "manifest.json")
+            with open(manifest_path) as f:
+                manifest = json.load(f)
+            manifest["sha256"]["bookings.csv"] = sha256_file(bookings)
+            with open(manifest_path, "w") as f:
+                json.dump(manifest, f)
+            return folder
+
+        cases = [(commas("comma-record", True, b"\n"),
+                  "CSV record on line 2 has %d fields; the header has 21." % (COMMAS + 1)),
+                 (commas("comma-header", False, b""), "Invalid columns in bookings.csv")]
+        current = sha256_file(self.export())
+        before = self.db.file_bytes()
+        out_before = sorted(os.listdir(self.out))
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
+
+        for folder, message in cases:
+            digests = {"currentDataHash": current, "manifestHash": sha256_file(os.path.join(folder, "manifest.json"))}
             for request in [{"action": "inspect_backup", "folder": folder}, self.restore_request(folder, digests)]:
                 with self.subTest(folder=os.path.basename(folder), action=request["action"]):
                     answered = subprocess.run([support.BINARY, "--assistant"], input=support.request_bytes(request),

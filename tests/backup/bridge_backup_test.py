@@ -5,9 +5,12 @@ archives are read with Python's zipfile and "unzip -t".
 Usage: bridge_backup_test.py <build folder>
 """
 
+import hashlib
+import json
 import os
 import random
 import re
+import shutil
 import sqlite3
 import sys
 import tempfile
@@ -30,8 +33,9 @@ CONFIRMATION = ("Replace ALL current data with this backup? A safety ZIP will be
 class Bridge(BridgeProcess):
     """keyfold-bridge over a data folder in `home`, with its dialogs scripted call by call."""
 
-    def __init__(self, home):
-        super().__init__(BRIDGE, headless_environment(HOME=home, XDG_DATA_HOME=os.path.join(home, "share")))
+    def __init__(self, home, address_space=None):
+        super().__init__(BRIDGE, headless_environment(HOME=home, XDG_DATA_HOME=os.path.join(home, "share")),
+                         address_space)
 
     def call(self, cmd, args=None, dialogs=None):
         if dialogs is not None:
@@ -122,6 +126,44 @@ class BackupCommands(unittest.TestCase):
         self.assertEqual(reply["error"], "Backup file is missing, changed or damaged: apartments.csv")
         self.assertEqual([d["kind"] for d in reply["shown"]], ["folder"])  # no question after a failed dry run
         self.assertEqual(sorted(os.listdir(self.data_folder)), before)
+        self.assertEqual(self.apartment_names(), ["Sea"])
+        self.assertEqual(self.bridge.close(), 0)
+
+    def test_a_file_of_commas_is_refused_in_little_memory(self):
+        # The bridge's address space, ample for a restore here, and the commas of bookings.csv:
+        # an empty string kept for each field would need more than that space.
+        address_space, commas = 64 << 20, 4 << 20
+        self.save_apartment("Sea")
+        self.export_to(self.path("backup.zip"))
+        with zipfile.ZipFile(self.path("backup.zip")) as zipped:
+            zipped.extractall(self.path("extracted"))
+        self.assertEqual(self.bridge.close(), 0)
+        with open(self.path("extracted", "bookings.csv"), "rb") as f:
+            header = f.readline()
+        cases = [(header + b"," * commas + b"\n", "CSV record on line 2 has %d fields; the header has 21." % (commas + 1)),
+                 (b"," * commas, "Invalid columns in bookings.csv")]
+        for number, (bookings, message) in enumerate(cases):
+            folder = self.path("commas-%d" % number)
+            shutil.copytree(self.path("extracted"), folder)
+            with open(os.path.join(folder, "bookings.csv"), "wb") as f:
+                f.write(bookings)
+            with open(os.path.join(folder, "manifest.json")) as f:
+                manifest = json.load(f)
+            manifest["sha256"]["bookings.csv"] = hashlib.sha256(bookings).hexdigest()
+            with open(os.path.join(folder, "manifest.json"), "w") as f:
+                json.dump(manifest, f)
+            cases[number] = (folder, message)
+
+        self.bridge = Bridge(self.home.name, address_space)
+        before = sorted(os.listdir(self.data_folder))
+        for folder, message in cases:
+            # The check before the question refuses the folder: no question is asked.
+            reply = self.bridge.call("backup_restore", dialogs=[folder])
+            self.assertEqual(reply.get("error"), message, reply)
+            self.assertEqual([d["kind"] for d in reply["shown"]], ["folder"])
+            self.assertEqual(sorted(os.listdir(self.data_folder)), before)
+        # The same space serves the restore of the valid folder.
+        self.assertTrue(self.bridge.call("backup_restore", dialogs=[self.path("extracted"), True])["ok"])
         self.assertEqual(self.apartment_names(), ["Sea"])
         self.assertEqual(self.bridge.close(), 0)
 

@@ -55,6 +55,13 @@ void edit_backup_file(const fs::path& folder, const std::string& name, const std
   testing::replace_backup_file(folder, name, bytes);
 }
 
+// Gives apartments.csv a header of `fields` fields whose second is not valid UTF-8.
+void widen_apartments_header(const fs::path& folder, std::size_t fields) {
+  std::string header = "id,\xff,adults,children,color,archived";
+  for (std::size_t field = 6; field < fields; ++field) header += ",extra";
+  edit_backup_file(folder, "apartments.csv", "id,name,adults,children,color,archived", header);
+}
+
 class LoadBackupFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,6 +208,13 @@ TEST_F(LoadBackupFolderTest, AHugeFileIsRefusedBeforeItIsReadOrReadInPieces) {
     }
     return folder;
   };
+  // bookings.csv of `start`, kCommas commas and `end`, its digest listed.
+  constexpr std::size_t kCommas = std::size_t{4} << 20;
+  const auto commas_bookings = [&](const std::string& name, const std::string& start, const std::string& end) {
+    const fs::path folder = extracted(name);
+    testing::replace_backup_file(folder, "bookings.csv", start + std::string(kCommas, ',') + end);
+    return folder;
+  };
   const struct {
     fs::path folder;
     std::string message;
@@ -210,6 +224,10 @@ TEST_F(LoadBackupFolderTest, AHugeFileIsRefusedBeforeItIsReadOrReadInPieces) {
       // One field far longer than any header of column names.
       {huge_bookings("no-header", "", true), "Invalid columns in bookings.csv"},
       {huge_bookings("huge-record", kBookingsHeader + "1,\"", true), "There is not enough memory to read bookings.csv."},
+      // Millions of empty fields, each of which would take a string of its own if it were kept.
+      {commas_bookings("comma-record", kBookingsHeader + "1", "\n"),
+       "CSV record on line 2 has " + std::to_string(kCommas + 1) + " fields; the header has 21."},
+      {commas_bookings("comma-header", "", ""), "Invalid columns in bookings.csv"},
   };
   const std::string before = live_bytes();
   for (const auto& c : cases) {
@@ -283,6 +301,13 @@ TEST_F(LoadBackupFolderTest, RefusesMissingChangedOrMalformedFiles) {
       {"column added",
        [](const fs::path& f) { edit_backup_file(f, "apartment_rates.csv", ",cents\n", ",cents,extra\n"); },
        "Invalid columns in apartment_rates.csv"},
+      // A header is refused once it is wider than any table, before its text is checked.
+      {"header as wide as the widest table",
+       [](const fs::path& f) { widen_apartments_header(f, 21); },
+       "CSV record on line 1: field 2 is not valid UTF-8."},
+      {"header wider than any table",
+       [](const fs::path& f) { widen_apartments_header(f, 22); },
+       "Invalid columns in apartments.csv"},
       {"column in other case",
        [](const fs::path& f) { edit_backup_file(f, "bookings.csv", ",guest,", ",Guest,"); },
        "Invalid columns in bookings.csv"},

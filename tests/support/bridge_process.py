@@ -3,6 +3,7 @@ line out, with no display in its environment."""
 
 import json
 import os
+import resource
 import subprocess
 
 
@@ -14,9 +15,13 @@ def headless_environment(**extra):
 
 
 class BridgeProcess:
-    def __init__(self, executable, env):
+    def __init__(self, executable, env, address_space=None):
+        """`address_space`: the bridge's RLIMIT_AS in bytes, or None for no limit."""
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
         self.process = subprocess.Popen([executable], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True)
+                                        stderr=subprocess.PIPE, text=True,
+                                        preexec_fn=limit if address_space is not None else None)
 
     def send(self, request):
         """Writes one request line: a JSON value, or a text sent as it is."""
