@@ -15,9 +15,9 @@
 #include <string>
 
 #include "backup/build_backup_zip.h"
-#include "backup/upgrade_schema.h"
 #include "common/sha256.h"
 #include "common/sqlite.h"
+#include "db/migrate_schema.h"
 #include "db/open_database.h"
 
 namespace keyfold {

@@ -10,9 +10,9 @@
 #include "backup/copy_database.h"
 #include "backup/csv.h"
 #include "backup/table_columns.h"
-#include "backup/upgrade_schema.h"
 #include "backup/zip_writer.h"
 #include "common/sha256.h"
+#include "db/migrate_schema.h"
 
 namespace keyfold {
 namespace {

@@ -12,11 +12,11 @@
 #include "backup/csv.h"
 #include "backup/manifest_file.h"
 #include "backup/table_columns.h"
-#include "backup/upgrade_schema.h"
 #include "common/calendar_date.h"
 #include "common/file_io.h"
 #include "common/json.h"
 #include "common/sha256.h"
+#include "db/migrate_schema.h"
 #include "db/schema.h"
 #include "pricing/snapshot_checks.h"
 
@@ -336,7 +336,11 @@ Result<std::int64_t> count_invalid_documents(Connection& db) {
 }
 
 Result<Connection> load_backup_folder(Connection& live, const fs::path& folder) {
-  KF_ASSIGN(const std::string manifest_text, read_manifest_file(folder));
+  KF_ASSIGN(const std::string manifest, read_manifest_file(folder));
+  return load_backup_folder(live, folder, manifest);
+}
+
+Result<Connection> load_backup_folder(Connection& live, const fs::path& folder, std::string_view manifest_text) {
   KF_ASSIGN(const Json manifest, parse_json(manifest_text));
   const std::optional<std::int64_t> version = supported_version(manifest);
   if (!version) return fail(std::string(kUnsupportedFormat));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -18,6 +19,12 @@ namespace keyfold {
 // the returned database (foreign keys on, no transaction open), which replace_live_data can
 // attach to the live connection.
 Result<Connection> load_backup_folder(Connection& live, const std::filesystem::path& folder);
+
+// The same with `manifest`, the bytes of the folder's manifest.json as read_manifest_file read
+// them: the folder's manifest.json is not read again, so a caller that takes the digest of these
+// bytes has the digest of the very manifest that was validated.
+Result<Connection> load_backup_folder(Connection& live, const std::filesystem::path& folder,
+                                      std::string_view manifest);
 
 // `count` copies of "?".
 std::vector<std::string> repeat_placeholders(std::size_t count);

@@ -1,5 +1,7 @@
 #include "backup/replace_live_data.h"
 
+#include <sqlite3.h>
+
 #include <string>
 #include <utility>
 
@@ -35,6 +37,42 @@ class AttachedValidated {
   Connection* live_;
 };
 
+// The schema's triggers switched off on one connection for one scope, and back on (as they were)
+// when it ends. The schema stays exactly as it is; the setting belongs to the connection and
+// expires its prepared statements, so each statement afterwards is compiled with the triggers
+// again. TEMP triggers still run.
+class SchemaTriggersOff {
+ public:
+  static Result<SchemaTriggersOff> begin(Connection& db) {
+    // The reported value is the setting after the call: -1 reads it without a change.
+    int was_on = 1;
+    int rc = sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &was_on);
+    if (rc == SQLITE_OK) rc = set(db, false);
+    if (rc != SQLITE_OK) return fail(sqlite3_errstr(rc));
+    return SchemaTriggersOff(db, was_on != 0);
+  }
+
+  SchemaTriggersOff(SchemaTriggersOff&& other) noexcept
+      : db_(std::exchange(other.db_, nullptr)), was_on_(other.was_on_) {}
+  SchemaTriggersOff& operator=(SchemaTriggersOff&&) = delete;
+  SchemaTriggersOff(const SchemaTriggersOff&) = delete;
+  SchemaTriggersOff& operator=(const SchemaTriggersOff&) = delete;
+  // Setting a known option on an open connection does not fail.
+  ~SchemaTriggersOff() {
+    if (db_ != nullptr) static_cast<void>(set(*db_, was_on_));
+  }
+
+ private:
+  SchemaTriggersOff(Connection& db, bool was_on) : db_(&db), was_on_(was_on) {}
+
+  static int set(Connection& db, bool on) {
+    return sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 1 : 0, static_cast<int*>(nullptr));
+  }
+
+  Connection* db_;
+  bool was_on_;
+};
+
 Status fill_live_table(Connection& live, std::string_view table) {
   // The inserts into issued_documents have just made SQLite count their ids: the table must end
   // with exactly the validated rows.
@@ -53,6 +91,11 @@ Status replace_live_data(Connection& live, const Connection& validated, const Co
   KF_ASSIGN(Transaction transaction, Transaction::begin_immediate(live));
   KF_TRY(watch.require_no_commit(live, stale_message));
   KF_TRY(create_document_tables(live));
+  // Every validated row went through the same schema's triggers when it entered the validated
+  // database (a copy of this schema), and none of them changes data: running them again would
+  // only cost time, for the overlap triggers time that grows with the square of the rows,
+  // all of it under the write lock. Constraints and foreign keys still hold every row.
+  KF_ASSIGN(const SchemaTriggersOff triggers_off, SchemaTriggersOff::begin(live));
   for (auto table = backup_tables.rbegin(); table != backup_tables.rend(); ++table) {
     KF_TRY(live.execute_batch("DELETE FROM main." + std::string(*table)));
   }

@@ -21,4 +21,9 @@ Status run_migration_steps(Connection& db, StepTransactions transactions) {
 
 Status create_document_tables(Connection& db) { return db.execute_batch(schema::document_tables_batch()); }
 
+Status upgrade_schema(Connection& db) {
+  KF_TRY(run_migration_steps(db, StepTransactions::callers));
+  return create_document_tables(db);
+}
+
 }  // namespace keyfold

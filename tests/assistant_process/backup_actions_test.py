@@ -7,6 +7,7 @@ import itertools
 import json
 import os
 import resource
+import shutil
 import sqlite3
 import subprocess
 import threading
@@ -332,6 +333,27 @@ class BackupActionsTest(unittest.TestCase):
                 self.assertEqual(self.db.error(self.restore_request(folder, inspected)), STALE)
                 self.assertEqual(self.db.file_bytes(), before)
                 self.assertFalse(os.path.exists(os.path.join(self.out, "safety.zip")))
+
+    def test_a_folder_replaced_after_inspect_restores_nothing(self):
+        # The inspected folder's files are swapped for those of another backup, manifest included:
+        # the restore answers the digest's message and replaces nothing.
+        other = self.extracted("other")
+        self.db.sql("UPDATE apartments SET name='Renamed' WHERE id=1;")
+        folder = self.extracted()
+        inspected = self.inspect(folder)
+        shutil.rmtree(folder)
+        shutil.copytree(other, folder)
+        before = self.db.file_bytes()
+        self.assertEqual(self.db.error(self.restore_request(folder, inspected)), STALE)
+        self.assertEqual(self.db.file_bytes(), before)
+        self.assertFalse(os.path.exists(os.path.join(self.out, "safety.zip")))
+        # Inspected anew, the digest is that of the manifest now there, and the restore brings
+        # back the data it lists.
+        again = self.inspect(folder)
+        self.assertEqual(again["manifestHash"], sha256_file(os.path.join(folder, "manifest.json")))
+        self.assertNotEqual(again["manifestHash"], inspected["manifestHash"])
+        self.assertEqual(self.db.data(self.restore_request(folder, again))["restored"], True)
+        self.assertNotIn("Renamed", [a["name"] for a in self.db.data({"action": "list_apartments"})])
 
     def test_restore_replaces_the_data_and_the_ledger(self):
         folder = self.extracted()

@@ -177,6 +177,42 @@ TEST_F(LoadBackupFolderTest, RefusesABadManifestWithItsMessage) {
   EXPECT_EQ(failure_for(fifo), facility_texts::os_error(EINVAL));
 }
 
+// Given the manifest's bytes, the validation checks the files against those bytes and never reads
+// the folder's manifest.json again: whatever lies there now plays no part.
+TEST_F(LoadBackupFolderTest, ValidatesAgainstTheManifestBytesItIsGiven) {
+  const std::string read = testing::file_bytes(extracted() / "manifest.json");
+  // Another backup's manifest: its digest of apartments.csv is not that of this folder's file.
+  Connection other = testing::open_live_database(scratch_ / "other.sqlite");
+  testing::seed_sample_data(other);
+  testing::run_sql(other, "UPDATE apartments SET name='Elsewhere' WHERE id=1;");
+  testing::extract_with_python(*build_backup_zip(other), scratch_ / "other");
+  const std::string others = testing::file_bytes(scratch_ / "other" / "manifest.json");
+  ASSERT_NE(others, read);
+  const struct {
+    const char* name;
+    // What lies in the folder as manifest.json when the validation runs; nothing when empty.
+    std::string on_disk;
+    std::string given;
+    std::string outcome;
+  } cases[] = {
+      {"manifest removed since it was read", "", read, "<accepted>"},
+      {"another backup's manifest put in its place", others, read, "<accepted>"},
+      {"given another backup's manifest", read, others, "Backup file is missing, changed or damaged: apartments.csv"},
+      {"given bytes that are no manifest", read, "[]", "Unsupported backup format/version."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = extracted();
+    fs::remove(folder / "manifest.json");
+    if (!c.on_disk.empty()) testing::put_file(folder / "manifest.json", c.on_disk);
+    auto restored = load_backup_folder(*live_, folder, c.given);
+    EXPECT_EQ(restored.ok() ? "<accepted>" : restored.error(), c.outcome);
+    if (restored.ok()) {
+      EXPECT_EQ(testing::dump_backup_tables(*restored), expected_dump_);
+    }
+  }
+}
+
 // The digest of a file, read in pieces.
 std::string digest_of_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -113,5 +113,61 @@ TEST_F(ReplaceLiveDataTest, AnyFailureLeavesTheLiveDataAsItWas) {
   EXPECT_TRUE(testing::same_bytes(*build_backup_zip(*live_), archive_));
 }
 
+// The overlap triggers' refusals on the live connection, for a stay and an overlapping one on its
+// first apartment, inserted and then moved onto it; nothing stays written.
+std::vector<std::string> overlap_refusals(Connection& live) {
+  std::vector<std::string> refusals;
+  testing::run_sql(live, "SAVEPOINT probe;"
+                         "INSERT INTO bookings(id,apartment_id,guest,arrival,departure,adults,children,total_cents,"
+                         "deposit_cents) SELECT 100,min(id),'First','2031-01-01','2031-01-03',1,0,0,0 FROM apartments;"
+                         "INSERT INTO bookings(id,apartment_id,guest,arrival,departure,adults,children,total_cents,"
+                         "deposit_cents) SELECT 101,min(id),'Later','2031-02-01','2031-02-03',1,0,0,0 FROM apartments;");
+  for (const char* sql : {"INSERT INTO bookings(apartment_id,guest,arrival,departure,adults,children,total_cents,"
+                          "deposit_cents) SELECT min(id),'Second','2031-01-02','2031-01-04',1,0,0,0 FROM apartments",
+                          "UPDATE bookings SET arrival='2031-01-02',departure='2031-01-04' WHERE id=101"}) {
+    const Status status = live.execute_batch(sql);
+    refusals.push_back(status.ok() ? "<written>" : status.error());
+  }
+  testing::run_sql(live, "ROLLBACK TO probe; RELEASE probe;");
+  return refusals;
+}
+
+// The replacement leaves the schema's triggers out, and only for itself: whether it succeeds or
+// fails before or after it has switched them off, the same connection refuses overlapping stays
+// afterwards, through the very triggers that were there before.
+TEST_F(ReplaceLiveDataTest, TheTriggersStayInTheSchemaAndRunAgainAfterwards) {
+  const std::vector<std::string> refused(2, "These dates overlap another booking.");
+  const std::vector<std::string> triggers = dump_query(*live_, "SELECT * FROM sqlite_master WHERE type='trigger'");
+  ASSERT_EQ(triggers.size(), 2U);
+  ASSERT_EQ(overlap_refusals(*live_), refused);
+  Connection other = testing::open_live_database(scratch_ / "keyfold.sqlite");
+  const struct {
+    const char* name;
+    std::function<void()> before;
+    std::function<void()> after;
+    bool replaces;
+  } cases[] = {
+      {"replaced", [] {}, [] {}, true},
+      {"stale before the triggers are switched off",
+       [&] { testing::run_sql(other, "UPDATE pricing_settings SET advance_percent_bps=1000;"); }, [] {}, false},
+      {"a row refused while they are off",
+       [&] {
+         testing::run_sql(*live_, "CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.apartment_rates "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+       },
+       [&] { testing::run_sql(*live_, "DROP TRIGGER temp.refuse;"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto watch = CommitWatch::start(*live_);
+    ASSERT_TRUE(watch.ok());
+    c.before();
+    EXPECT_EQ(replace_live_data(*live_, *validated_, *watch, "stale").ok(), c.replaces);
+    c.after();
+    EXPECT_EQ(dump_query(*live_, "SELECT * FROM sqlite_master WHERE type='trigger'"), triggers);
+    EXPECT_EQ(overlap_refusals(*live_), refused);
+  }
+}
+
 }  // namespace
 }  // namespace keyfold

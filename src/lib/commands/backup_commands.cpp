@@ -1,9 +1,8 @@
 #include "lib/commands/backup_commands.h"
 
 #include "backup/build_backup_zip.h"
-#include "backup/commit_watch.h"
 #include "backup/load_backup_folder.h"
-#include "backup/replace_live_data.h"
+#include "backup/restore_with_safety_file.h"
 #include "common/database_files.h"
 #include "common/file_io.h"
 #include "common/text.h"
@@ -37,14 +36,16 @@ Result<std::string> restore_backup_folder(DatabaseState& state, const fs::path& 
   if (data_folder.empty()) return fail(std::string(missing_data_folder_message));
   KF_ASSIGN(const std::uint64_t nanoseconds, clock.unix_nanoseconds());
   const fs::path safety_path = data_folder / ("before-restore-" + std::to_string(nanoseconds) + ".zip");
-  // The lock keeps the window's own commands out, not another process: a commit of one after
-  // the safety archive was built would be overwritten and be missing from it.
-  KF_ASSIGN(const CommitWatch watch, CommitWatch::start(lock.connection()));
-  KF_ASSIGN(const std::string current, build_backup_zip(lock.connection()));
+  RestoreSteps steps;
+  // Validated above, before the safety file's name is made.
+  steps.validated_backup = [&](const std::string&) -> Result<Connection> { return std::move(validated); };
   // A new file, on disk before the replacement starts: after a failure or a power loss during it
   // the data that was replaced is still there. A partial file is removed; a complete one stays.
-  KF_TRY(create_new_file(safety_path, current));
-  KF_TRY(replace_live_data(lock.connection(), validated, watch, restore_interrupted_message));
+  steps.write_safety_file = [&](const std::string& current) { return create_new_file(safety_path, current); };
+  // The lock keeps the window's own commands out, not another process: a commit of one after
+  // the safety archive was built would be overwritten and be missing from it.
+  steps.stale_message = restore_interrupted_message;
+  KF_TRY(restore_with_safety_file(lock.connection(), steps));
   return display_text(safety_path);
 }
 

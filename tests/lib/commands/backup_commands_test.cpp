@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "backup/build_backup_zip.h"
-#include "backup/upgrade_schema.h"
 #include "common/facility_texts.h"
+#include "db/migrate_schema.h"
 #include "lib/commands/backup_auto_save.h"
 #include "lib/host/database_state.h"
 #include "lib/bridge/invoke_handler.h"

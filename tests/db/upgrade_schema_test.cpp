@@ -1,4 +1,4 @@
-#include "backup/upgrade_schema.h"
+#include "db/migrate_schema.h"
 
 #include <gtest/gtest.h>
 
