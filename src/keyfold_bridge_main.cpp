@@ -121,28 +121,47 @@ class ReplyWriter {
   std::mutex mutex_;
 };
 
-Json shown_to_json(const std::vector<ShownDialog>& shown) {
-  Json list = Json::array();
-  for (const ShownDialog& dialog : shown) {
-    Json filters = Json::array();
-    for (const FileFilter& filter : dialog.filters) {
-      filters.push_back(Json{{"name", filter.name}, {"extension", filter.extension}});
-    }
-    list.push_back(Json{{"kind", shown_dialog_kind_name(dialog.kind)},
-                        {"title", dialog.title},
-                        {"proposedName", dialog.proposed_name},
-                        {"filters", std::move(filters)},
-                        {"message", dialog.message}});
-  }
-  return list;
+// The bridge's own keys are written as text, keys in byte order as the canonical writer puts
+// them: a JSON value that runs out of memory half-built may need memory again to be destroyed.
+void append_member(std::string& out, std::string_view key, std::string_view value, bool first = false) {
+  if (!first) out += ',';
+  append_json_string(out, key);
+  out += ':';
+  append_json_string(out, value);
 }
 
-Json launches_to_json(const std::vector<RecordingLauncher::Launch>& launches) {
-  Json list = Json::array();
-  for (const auto& launch : launches) {
-    list.push_back(Json{{"file", launch.file.native()}, {"contentType", launch.content_type}});
+std::string shown_to_json(const std::vector<ShownDialog>& shown) {
+  std::string list = "[";
+  for (const ShownDialog& dialog : shown) {
+    if (list.size() > 1) list += ',';
+    list += "{\"filters\":[";
+    for (const FileFilter& filter : dialog.filters) {
+      if (list.back() != '[') list += ',';
+      list += '{';
+      append_member(list, "extension", filter.extension, true);
+      append_member(list, "name", filter.name);
+      list += '}';
+    }
+    list += ']';
+    append_member(list, "kind", shown_dialog_kind_name(dialog.kind));
+    append_member(list, "message", dialog.message);
+    append_member(list, "proposedName", dialog.proposed_name);
+    append_member(list, "title", dialog.title);
+    list += '}';
   }
-  return list;
+  return list + ']';
+}
+
+std::string launches_to_json(const std::vector<RecordingLauncher::Launch>& launches) {
+  std::string list = "[";
+  for (const auto& launch : launches) {
+    if (list.size() > 1) list += ',';
+    list += '{';
+    append_member(list, "contentType", launch.content_type, true);
+    append_member(list, "file", launch.file.native());
+    list += '}';
+  }
+  return list + ']';
 }
 
 // Adds the bridge's own keys to an envelope the dispatcher produced ({"ok":...}).
@@ -153,8 +172,8 @@ std::string extend_envelope(std::string_view reply, const std::optional<std::str
   if (!id_json && shown.empty() && launches.empty()) return envelope;
   envelope.pop_back();  // the closing brace
   if (id_json) envelope += ",\"id\":" + *id_json;
-  if (!shown.empty()) envelope += ",\"shown\":" + write_json(shown_to_json(shown));
-  if (!launches.empty()) envelope += ",\"launched\":" + write_json(launches_to_json(launches));
+  if (!shown.empty()) envelope += ",\"shown\":" + shown_to_json(shown);
+  if (!launches.empty()) envelope += ",\"launched\":" + launches_to_json(launches);
   envelope += '}';
   return envelope;
 }

@@ -191,18 +191,19 @@ class AssistantProtocolTest(unittest.TestCase):
         code, out = self.assistant(stdin=b'{"action":"quote"}')
         self.assertEqual((code, out), (1, b'{"error":"Missing apartmentId","ok":false}\n'))
 
-    def test_closed_standard_output_keeps_the_exit_code(self):
+    def test_closed_standard_output_fails_the_request(self):
+        # Nobody read the answer: no success, whatever it was.
         def close_stdout():
             os.close(1)
 
-        for stdin, code in [(DESCRIBE, 0), (b'{"action":"nope"}', 1), (b"", 1)]:
+        for stdin in [DESCRIBE, b'{"action":"nope"}', b""]:
             with self.subTest(stdin=stdin):
                 proc = subprocess.run([support.BINARY, "--assistant"], input=stdin,
                                       stderr=subprocess.PIPE, env=self.db.env(),
                                       preexec_fn=close_stdout, timeout=30)
-                self.assertEqual((proc.returncode, proc.stderr), (code, b""))
+                self.assertEqual((proc.returncode, proc.stderr), (1, b""))
 
-    def test_reader_that_goes_away_keeps_the_exit_code(self):
+    def test_reader_that_goes_away_fails_the_request_without_a_signal(self):
         # Standard output is a pipe whose reader has already closed it.
         read_end, write_end = os.pipe()
         os.close(read_end)
@@ -211,7 +212,7 @@ class AssistantProtocolTest(unittest.TestCase):
                                   stderr=subprocess.PIPE, env=self.db.env(), timeout=30)
         finally:
             os.close(write_end)
-        self.assertEqual((proc.returncode, proc.stderr), (0, b""))
+        self.assertEqual((proc.returncode, proc.stderr), (1, b""))
 
     def test_non_blocking_standard_streams_are_waited_on(self):
         # A parent may hand down its own non-blocking pipes: the mode meets an empty input first,
