@@ -111,6 +111,30 @@ class BackupActionsTest(unittest.TestCase):
                 request[key] = value
         return request
 
+    def assert_refused_in_little_memory(self, cases):
+        """Each (folder, message): inspect_backup and restore_backup of the folder, run in an address
+        space smaller than reading its files whole would take, answer the message and change nothing."""
+        current = sha256_file(self.export())
+        before = self.db.file_bytes()
+        out_before = sorted(os.listdir(self.out))
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
+
+        for folder, message in cases:
+            manifest = os.path.join(folder, "manifest.json")
+            small = os.path.getsize(manifest) < 1 << 20
+            digests = {"currentDataHash": current, "manifestHash": sha256_file(manifest) if small else "0" * 64}
+            for request in [{"action": "inspect_backup", "folder": folder}, self.restore_request(folder, digests)]:
+                with self.subTest(folder=os.path.basename(folder), action=request["action"]):
+                    answered = subprocess.run([support.BINARY, "--assistant"], input=support.request_bytes(request),
+                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.db.env(),
+                                              preexec_fn=limited, timeout=120)
+                    self.assertEqual((answered.returncode, answered.stderr, answered.stdout),
+                                     (1, b"", support.error_line(message)))
+                    self.assertEqual(self.db.file_bytes(), before)
+                    self.assertEqual(sorted(os.listdir(self.out)), out_before)
+
     def change_data(self):
         return self.db.data({"action": "set_advance_percentage", "requestId": next(self.request_ids),
                              "expected": self.db.data({"action": "list_pricing"}), "percentBps": 2500})
@@ -204,27 +228,9 @@ class BackupActionsTest(unittest.TestCase):
         os.truncate(os.path.join(huge_manifest, "manifest.json"), 100 << 30)
         huge_csv = self.extracted("huge-csv")
         os.truncate(os.path.join(huge_csv, "bookings.csv"), HUGE_CSV_SIZE)
-        current = sha256_file(self.export())
-        before = self.db.file_bytes()
-        out_before = sorted(os.listdir(self.out))
-
-        def limited():
-            resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
-
-        for folder, message in [(huge_manifest, "The file manifest.json is too large to be a backup manifest."),
-                                (huge_csv, "Backup file is missing, changed or damaged: bookings.csv")]:
-            small = os.path.getsize(os.path.join(folder, "manifest.json")) < 1 << 20
-            digests = {"currentDataHash": current,
-                       "manifestHash": sha256_file(os.path.join(folder, "manifest.json")) if small else "0" * 64}
-            for request in [{"action": "inspect_backup", "folder": folder}, self.restore_request(folder, digests)]:
-                with self.subTest(folder=os.path.basename(folder), action=request["action"]):
-                    answered = subprocess.run([support.BINARY, "--assistant"], input=support.request_bytes(request),
-                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.db.env(),
-                                              preexec_fn=limited, timeout=120)
-                    self.assertEqual((answered.returncode, answered.stderr, answered.stdout),
-                                     (1, b"", support.error_line(message)))
-                    self.assertEqual(self.db.file_bytes(), before)
-                    self.assertEqual(sorted(os.listdir(self.out)), out_before)
+        self.assert_refused_in_little_memory([
+            (huge_manifest, "The file manifest.json is too large to be a backup manifest."),
+            (huge_csv, "Backup file is missing, changed or damaged: bookings.csv")])
 
     def test_a_file_of_commas_is_refused_in_little_memory(self):
         # bookings.csv listed under its own digest: the header and a record of nothing but
@@ -247,24 +253,7 @@ class BackupActionsTest(unittest.TestCase):
         cases = [(commas("comma-record", True, b"\n"),
                   "CSV record on line 2 has %d fields; the header has 21." % (COMMAS + 1)),
                  (commas("comma-header", False, b""), "Invalid columns in bookings.csv")]
-        current = sha256_file(self.export())
-        before = self.db.file_bytes()
-        out_before = sorted(os.listdir(self.out))
-
-        def limited():
-            resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
-
-        for folder, message in cases:
-            digests = {"currentDataHash": current, "manifestHash": sha256_file(os.path.join(folder, "manifest.json"))}
-            for request in [{"action": "inspect_backup", "folder": folder}, self.restore_request(folder, digests)]:
-                with self.subTest(folder=os.path.basename(folder), action=request["action"]):
-                    answered = subprocess.run([support.BINARY, "--assistant"], input=support.request_bytes(request),
-                                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.db.env(),
-                                              preexec_fn=limited, timeout=120)
-                    self.assertEqual((answered.returncode, answered.stderr, answered.stdout),
-                                     (1, b"", support.error_line(message)))
-                    self.assertEqual(self.db.file_bytes(), before)
-                    self.assertEqual(sorted(os.listdir(self.out)), out_before)
+        self.assert_refused_in_little_memory(cases)
 
     # restore_backup
 

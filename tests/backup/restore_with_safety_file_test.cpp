@@ -22,13 +22,7 @@ using testing::ScratchFolder;
 class RestoreWithSafetyFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Connection source = testing::open_live_database(scratch_ / "source.sqlite");
-    testing::seed_sample_data(source);
-    backup_archive_ = *build_backup_zip(source);
-    testing::extract_with_python(backup_archive_, scratch_ / "backup");
-    live_.emplace(testing::open_live_database(scratch_ / "keyfold.sqlite"));
-    testing::run_sql(*live_, "INSERT INTO apartments VALUES(7,'Current',2,0,'blue',0);"
-                             "INSERT INTO apartment_defaults VALUES(7,2,0);");
+    backup_archive_ = testing::prepare_restore(scratch_.path(), scratch_ / "backup", live_);
   }
 
   ScratchFolder scratch_;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backup/backup_format.h"
+#include "backup/build_backup_zip.h"
 #include "common/file_io.h"
 #include "common/sha256.h"
 #include "common/sqlite.h"
@@ -101,6 +103,21 @@ inline void extract_with_python(const std::string& archive, const std::filesyste
 }
 
 // The manifest of a backup folder as JSON, and writing it back (any layout serves the restore).
+// The sample data's archive extracted into `folder`, and a live database at `live_path` that
+// holds data of its own (one apartment, "Current"): what a restore starts from. Answers the
+// archive's bytes.
+inline std::string prepare_restore(const std::filesystem::path& scratch, const std::filesystem::path& folder,
+                                   std::optional<Connection>& live) {
+  Connection source = open_live_database(scratch / "source.sqlite");
+  seed_sample_data(source);
+  std::string archive = *build_backup_zip(source);
+  extract_with_python(archive, folder);
+  live.emplace(open_live_database(scratch / "keyfold.sqlite"));
+  run_sql(*live, "INSERT INTO apartments VALUES(7,'Current',2,0,'blue',0);"
+                 "INSERT INTO apartment_defaults VALUES(7,2,0);");
+  return archive;
+}
+
 inline nlohmann::json read_manifest(const std::filesystem::path& folder) { return nlohmann::json::parse(file_bytes(folder / "manifest.json")); }
 
 inline void write_manifest(const std::filesystem::path& folder, const nlohmann::json& manifest) {
