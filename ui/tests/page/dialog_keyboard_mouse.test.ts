@@ -40,7 +40,7 @@ const TEXTS = {
     save: 'Spremi rezervaciju',
     saveCancelled: 'Spremi otkazanu rezervaciju',
     voucher: 'Spremi potvrdu PDF',
-    tip: '',
+    tip: `${ana.guest} · 10. srp – 14. srp`,
   },
 };
 
@@ -252,9 +252,9 @@ describe.each(['en', 'hr'] as const)('in %s', (language) => {
       const note = page.getByRole('tooltip');
       await block.hover();
       await note.waitFor();
-      const expected = await block.evaluate((element) => (element as HTMLElement).dataset.tip);
-      if (text.tip !== '') expect(expected).toBe(text.tip);
-      expect(await note.textContent()).toBe(expected);
+      expect(await note.textContent()).toBe(text.tip);
+      // The engine's own tooltip would stay drawn over the dialog: the block asks for none.
+      expect(await block.getAttribute('title')).toBeNull();
       // Drawn beside the block, inside the window.
       const [shown, at] = [(await note.boundingBox())!, (await block.boundingBox())!];
       expect(Math.abs(shown.y - (at.y + at.height))).toBeLessThan(10);
