@@ -52,6 +52,7 @@ DOCUMENT_BUTTONS = {
     "en": ["Save voucher PDF", "Email voucher", "Save invoice PDF", "Email invoice"],
     "hr": ["Spremi potvrdu PDF", "Pošalji potvrdu e-poštom", "Spremi račun PDF", "Pošalji račun e-poštom"],
 }
+FOOTER_LABELS = {"en": ["Close", "Save cancelled reservation"], "hr": ["Zatvori", "Spremi otkazanu rezervaciju"]}
 PREVIEW_BUTTONS = ["Preview current voucher / Pregled potvrde", "Preview current invoice / Pregled računa"]
 
 
@@ -231,6 +232,13 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
                 self.assertEqual(opened["body"]["scrollTop"], 0)
                 self.assertEqual(opened["documents"],
                                  [{"label": label, "inSight": True} for label in DOCUMENT_BUTTONS[language] + PREVIEW_BUTTONS])
+                # A field reached by the keyboard shows whole with its label, between header and footer.
+                self.assertGreater(opened["focus"]["count"], 10)
+                self.assertEqual(opened["focus"]["hidden"], [])
+                # A longer submit label moves neither button.
+                footer = opened["footer"]
+                self.assertEqual([b["label"] for b in footer["marked"]], FOOTER_LABELS[language])
+                self.assertEqual([b["box"] for b in footer["marked"]], [b["box"] for b in footer["opened"]])
                 shot = self.phase(f"dialog-{language}-{width}-screenshot")
                 self.assertEqual(os.path.basename(shot["path"]), f"keyfold-window-dialog-{language}-{width}.png")
                 self.assertEqual((shot["width"], shot["height"], shot["settled"]), (width, 860, True))
@@ -292,7 +300,9 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertTrue(opened["panelBeforeForm"])
         self.assertEqual(opened["buttons"][:4], ["Save voucher PDF", "Email voucher", "Save invoice PDF", "Email invoice"])
         saved = self.phase("voucher-save")
-        self.assertEqual(saved, {"status": "PDF saved.", "dialogOpen": True})
+        # Escape and Close wait while the run is busy, so its outcome shows in the dialog.
+        self.assertEqual(saved, {"status": "PDF saved.", "dialogOpen": True,
+                                 "whileBusy": {"open": True, "closeDisabled": True, "busy": True}})
         loaded, = bridge(self.environment, [{"cmd": "load_data", "args": {}}])
         ana = next(b for b in loaded["bookings"] if b["guest"] == "Ana Kovačić")
         self.assertIn({"kind": "save", "proposedName": f"voucher-{ana['id']}.pdf"}, self.page["dialogs"])
