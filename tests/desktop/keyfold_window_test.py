@@ -236,7 +236,7 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
                 self.assertGreater(opened["focus"]["count"], 10)
                 self.assertEqual(opened["focus"]["hidden"], [])
                 # A longer submit label moves neither button.
-                footer = opened["footer"]
+                footer = opened["footerPlaces"]
                 self.assertEqual([b["label"] for b in footer["marked"]], FOOTER_LABELS[language])
                 self.assertEqual([b["box"] for b in footer["marked"]], [b["box"] for b in footer["opened"]])
                 shot = self.phase(f"dialog-{language}-{width}-screenshot")

@@ -219,7 +219,7 @@ if (dialog_phase) {
     const focus = await focused_fields(dialog);
     const footer = await footer_places(dialog);
     await drawn();
-    return JSON.stringify({ ...opened, focus, footer });
+    return JSON.stringify({ ...opened, focus, footerPlaces: footer });
   } else {
     const dialog = document.querySelector('dialog.modal[open]');
     const apartment = dialog.querySelector('form select');
@@ -321,14 +321,17 @@ if (phase === 'voucher-save') {
   const panel = document.querySelector('dialog.modal[open] .guest-documents');
   button_named(panel, 'Save voucher PDF').click();
   const status = panel.querySelector('[role=status]');
-  // While the run is busy the dialog waits, as it does during a save.
+  // While the run is busy the dialog waits, as it does during a save. The run can be quick: the
+  // page is read as soon as it has drawn the click, without waiting for a frame.
   const dialog = document.querySelector('dialog.modal[open]');
-  await drawn();
-  document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
   const close = button_named(dialog.querySelector('.modal-footer'), 'Close');
+  await pause(0);
+  const busy = !!panel.querySelector('button:disabled');
+  const closeDisabled = close.disabled;
+  document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
   close.click();
-  await drawn();
-  const whileBusy = { open: dialog.isConnected && dialog.open, closeDisabled: close.disabled, busy: !!panel.querySelector('button:disabled') };
+  await pause(0);
+  const whileBusy = { open: dialog.isConnected && dialog.open, closeDisabled, busy };
   // Rendering embeds the whole font: slow on a busy machine.
   await wait_for('the issued voucher', () => text_of(status) !== '' && !panel.querySelector('button:disabled'), 240000);
   const answer = { status: text_of(status), dialogOpen: !!document.querySelector('dialog.modal[open]'), whileBusy };

@@ -97,11 +97,14 @@ export function ModalDialog({ title, children, footer, onClose, busy = false }: 
       if (mounted && dialog.isConnected && !dialog.open) dialog.showModal();
     };
 
-    // A field reached by Tab or Shift+Tab (never one clicked: moving it under the pointer could
-    // turn the click into none). The engine scrolls after this, and only where still needed.
+    // A field reached by Tab, Shift+Tab or a call, never one pressed with the pointer: moving it
+    // from under the pointer could turn the press into no click. The engine's own scrolling
+    // follows, and finds nothing left to do.
+    let pointer_down = false;
+    const on_pointerdown = () => (pointer_down = true);
+    const on_pointerup = () => setTimeout(() => (pointer_down = false), 0);
     const on_focusin = (event: FocusEvent) => {
-      const field = event.target as Element;
-      if (field.matches(':focus-visible')) reveal_field(scroller, field);
+      if (!pointer_down) reveal_field(scroller, event.target as Element);
     };
     // The form's own check focuses the first field it refuses, or leaves it focused, and scrolls
     // it only as far as its border: it is shown whole once that is done.
@@ -116,6 +119,9 @@ export function ModalDialog({ title, children, footer, onClose, busy = false }: 
 
     document.addEventListener('keydown', on_keydown, true);
     scroller.addEventListener('focusin', on_focusin);
+    dialog.addEventListener('pointerdown', on_pointerdown, true);
+    document.addEventListener('pointerup', on_pointerup, true);
+    document.addEventListener('pointercancel', on_pointerup, true);
     dialog.addEventListener('invalid', on_invalid, true);
     dialog.addEventListener('cancel', on_cancel);
     dialog.addEventListener('close', on_close);
@@ -127,6 +133,9 @@ export function ModalDialog({ title, children, footer, onClose, busy = false }: 
       release_page();
       document.removeEventListener('keydown', on_keydown, true);
       scroller.removeEventListener('focusin', on_focusin);
+      dialog.removeEventListener('pointerdown', on_pointerdown, true);
+      document.removeEventListener('pointerup', on_pointerup, true);
+      document.removeEventListener('pointercancel', on_pointerup, true);
       dialog.removeEventListener('invalid', on_invalid, true);
       dialog.removeEventListener('cancel', on_cancel);
       dialog.removeEventListener('close', on_close);
