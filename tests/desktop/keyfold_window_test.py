@@ -7,10 +7,13 @@ The database is seeded through keyfold-bridge (the desktop's own dispatcher) in 
 that XDG_DATA_HOME names. keyfold-window-probe then runs the production shell and desktop host
 with the interface embedded as the program embeds it, waits until the page has drawn the loaded
 data and reads it through WebKitGTK: the Calendar, the About dialog, a new reservation saved
-through the booking dialog, the booking dialog of a saved reservation and a refused save in it
-(in English and Croatian, at the window's own width and at 800 px), the Croatian switch, the
-native question before deleting a price period (cancelled, then accepted), a voucher issued and
-saved from a saved reservation's dialog, and the Backup & Restore screen after choosing a folder.
+through the booking dialog, the booking dialog of a saved reservation (each text field focused
+shows whole with its label; the footer's buttons keep their places when the reservation is marked
+cancelled) and a refused save in it (in English and Croatian, at the window's own width and at
+800 px), the Croatian switch, the native question before deleting a price period (cancelled,
+then accepted), a voucher issued and saved from a saved reservation's dialog (which Escape and
+Close do not close while the run is busy), and the Backup & Restore screen after choosing a
+folder.
 The file dialogs are scripted. Its screenshots are kept in <build>/artifacts: keyfold-window.png
 (the Calendar), keyfold-window-booking.png (the booking dialog),
 keyfold-window-dialog-<language>-<width>.png and keyfold-window-refusal-<language>-<width>.png
