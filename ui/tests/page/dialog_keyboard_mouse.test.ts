@@ -27,6 +27,7 @@ const TEXTS = {
   en: {
     guest: 'Guest name',
     cancelled: 'Reservation cancelled',
+    depositReceived: 'Deposit received',
     close: 'Close',
     save: 'Save reservation',
     saveCancelled: 'Save cancelled reservation',
@@ -36,6 +37,7 @@ const TEXTS = {
   hr: {
     guest: 'Ime gosta',
     cancelled: 'Rezervacija otkazana',
+    depositReceived: 'Predujam primljen',
     close: 'Zatvori',
     save: 'Spremi rezervaciju',
     saveCancelled: 'Spremi otkazanu rezervaciju',
@@ -178,7 +180,10 @@ describe.each(WINDOWS)('the booking dialog in %s at %o', (language, viewport) =>
           width: document.documentElement.clientWidth,
         }));
       expect(await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight)).toBe(true);
+      // Scrolled a little, with the stay still in sight: the dialog keeps the page where it was.
+      await page.evaluate(() => window.scrollTo(0, 40));
       const before = await page_state();
+      expect(before.scrollY).toBe(40);
       await page.getByRole('button', { name: OPEN_ANA }).click();
       await page.getByRole('dialog').waitFor();
       // Over the dimmed backdrop beside the dialog, then over the dialog's own header.
@@ -196,7 +201,7 @@ describe.each(WINDOWS)('the booking dialog in %s at %o', (language, viewport) =>
       // Closed, the same wheel scrolls the page again.
       await page.mouse.move(...beside);
       await page.mouse.wheel(0, 600);
-      await expect.poll(async () => (await page_state()).scrollY).toBeGreaterThan(0);
+      await expect.poll(async () => (await page_state()).scrollY).toBeGreaterThan(40);
       expect(app.faults).toEqual([]);
     } finally {
       await page.context().close();
@@ -240,6 +245,24 @@ describe.each(['en', 'hr'] as const)('in %s', (language) => {
       expect(fake.names().filter((name) => name !== 'load_data')).toEqual(['template_load', 'document_prepare', 'voucher_complete', 'export_pdf']);
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });
+    });
+  });
+
+  it('leaves a box pressed with the pointer where it is, so the press ticks it', async () => {
+    const fake = new FakeBridge().answer('load_data', ok(data));
+    await with_dialog(fake, language, { width: 960, height: 640 }, async (page) => {
+      const box = page.getByRole('dialog').getByRole('checkbox', { name: text.depositReceived });
+      // Scrolled so that only the box's top edge shows above the footer.
+      const edge = await box.evaluate((element) => {
+        const body = element.closest('.modal-body')!;
+        const bottom = body.getBoundingClientRect().top + body.clientTop + body.clientHeight;
+        body.scrollTop += element.getBoundingClientRect().top - (bottom - 5);
+        const { left, width } = element.getBoundingClientRect();
+        return { x: left + width / 2, y: bottom - 2, scrollTop: body.scrollTop };
+      });
+      await page.mouse.click(edge.x, edge.y);
+      expect(await box.isChecked()).toBe(true);
+      expect(await page.locator('dialog .modal-body').evaluate((body) => body.scrollTop)).toBe(edge.scrollTop);
     });
   });
 
