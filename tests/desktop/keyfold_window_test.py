@@ -7,10 +7,13 @@ The database is seeded through keyfold-bridge (the desktop's own dispatcher) in 
 that XDG_DATA_HOME names. keyfold-window-probe then runs the production shell and desktop host
 with the interface embedded as the program embeds it, waits until the page has drawn the loaded
 data and reads it through WebKitGTK: the Calendar, the About dialog, a new reservation saved
-through the booking dialog, the booking dialog of a saved reservation and a refused save in it
-(in English and Croatian, at the window's own width and at 800 px), the Croatian switch, the
-native question before deleting a price period (cancelled, then accepted), a voucher issued and
-saved from a saved reservation's dialog, and the Backup & Restore screen after choosing a folder.
+through the booking dialog, the booking dialog of a saved reservation (each text field focused
+shows whole with its label; the footer's buttons keep their places when the reservation is marked
+cancelled) and a refused save in it (in English and Croatian, at the window's own width and at
+800 px), the Croatian switch, the native question before deleting a price period (cancelled,
+then accepted), a voucher issued and saved from a saved reservation's dialog (which Escape and
+Close do not close while the run is busy), and the Backup & Restore screen after choosing a
+folder.
 The file dialogs are scripted. Its screenshots are kept in <build>/artifacts: keyfold-window.png
 (the Calendar), keyfold-window-booking.png (the booking dialog),
 keyfold-window-dialog-<language>-<width>.png and keyfold-window-refusal-<language>-<width>.png
@@ -52,6 +55,7 @@ DOCUMENT_BUTTONS = {
     "en": ["Save voucher PDF", "Email voucher", "Save invoice PDF", "Email invoice"],
     "hr": ["Spremi potvrdu PDF", "Pošalji potvrdu e-poštom", "Spremi račun PDF", "Pošalji račun e-poštom"],
 }
+FOOTER_LABELS = {"en": ["Close", "Save cancelled reservation"], "hr": ["Zatvori", "Spremi otkazanu rezervaciju"]}
 PREVIEW_BUTTONS = ["Preview current voucher / Pregled potvrde", "Preview current invoice / Pregled računa"]
 
 
@@ -231,6 +235,13 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
                 self.assertEqual(opened["body"]["scrollTop"], 0)
                 self.assertEqual(opened["documents"],
                                  [{"label": label, "inSight": True} for label in DOCUMENT_BUTTONS[language] + PREVIEW_BUTTONS])
+                # A field reached by the keyboard shows whole with its label, between header and footer.
+                self.assertGreater(opened["focus"]["count"], 10)
+                self.assertEqual(opened["focus"]["hidden"], [])
+                # A longer submit label moves neither button.
+                footer = opened["footerPlaces"]
+                self.assertEqual([b["label"] for b in footer["marked"]], FOOTER_LABELS[language])
+                self.assertEqual([b["box"] for b in footer["marked"]], [b["box"] for b in footer["opened"]])
                 shot = self.phase(f"dialog-{language}-{width}-screenshot")
                 self.assertEqual(os.path.basename(shot["path"]), f"keyfold-window-dialog-{language}-{width}.png")
                 self.assertEqual((shot["width"], shot["height"], shot["settled"]), (width, 860, True))
@@ -292,7 +303,9 @@ class KeyfoldWindowUnderXvfb(unittest.TestCase):
         self.assertTrue(opened["panelBeforeForm"])
         self.assertEqual(opened["buttons"][:4], ["Save voucher PDF", "Email voucher", "Save invoice PDF", "Email invoice"])
         saved = self.phase("voucher-save")
-        self.assertEqual(saved, {"status": "PDF saved.", "dialogOpen": True})
+        # Escape and Close wait while the run is busy, so its outcome shows in the dialog.
+        self.assertEqual(saved, {"status": "PDF saved.", "dialogOpen": True,
+                                 "whileBusy": {"open": True, "closeDisabled": True, "busy": True}})
         loaded, = bridge(self.environment, [{"cmd": "load_data", "args": {}}])
         ana = next(b for b in loaded["bookings"] if b["guest"] == "Ana Kovačić")
         self.assertIn({"kind": "save", "proposedName": f"voucher-{ana['id']}.pdf"}, self.page["dialogs"])

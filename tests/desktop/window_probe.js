@@ -8,7 +8,9 @@
 //   "booking-open"  opens a new reservation from a free day cell and types the guest's name
 //   "booking-save"  saves it and waits until the calendar shows the new stay
 //   "dialog-<language>-<width>"  once the window has that width, opens Ana's saved reservation
-//                   and reads the dialog's layout
+//                   and reads the dialog's layout; then focuses each of its text fields and
+//                   reads whether it shows whole, and where the footer's buttons lie with the
+//                   reservation marked cancelled; then puts the dialog back as it opened
 //   "refusal-<language>-<width>"  moves the stay to the apartment the whole month is booked in,
 //                   saves, and reads the layout once the core's refusal shows (nothing is stored)
 //   "croatian"  switches the language to Croatian and reads the screen again
@@ -17,7 +19,8 @@
 //                   and asks again
 //   "pricing-gone"  waits until the accepted deletion has reloaded the screen
 //   "voucher-open"  opens Ana's saved reservation and enters its deposit due date
-//   "voucher-save"  saves its voucher through the documents panel (the save dialog is scripted)
+//   "voucher-save"  saves its voucher through the documents panel (the save dialog is scripted),
+//                   pressing Escape and Close while the run is busy
 //   "backup"        opens Backup & Restore, chooses the folder (scripted) and waits for the
 //                   automatic backup that follows at once
 //
@@ -155,6 +158,51 @@ async function close_open_dialog() {
 const stay_block = (guest) =>
   Array.from(document.querySelectorAll('.calendar-grid .booking-block')).find((block) => text_of(block.querySelector('strong')) === guest);
 
+// Each text field of the dialog's body focused as Tab would: whether it, its focus ring and its
+// label show whole between the header and the footer.
+async function focused_fields(dialog) {
+  const body = dialog.querySelector('.modal-body');
+  const fields = Array.from(body.querySelectorAll('input:not([type=checkbox]), select, textarea')).filter((field) => !field.disabled);
+  const hidden = [];
+  for (const field of fields) {
+    field.focus();
+    await drawn();
+    const area = body.getBoundingClientRect();
+    const top = area.top + body.clientTop;
+    const bottom = top + body.clientHeight;
+    const style = getComputedStyle(field);
+    const ring = style.outlineStyle === 'none' ? 0 : parseFloat(style.outlineWidth) + Math.max(0, parseFloat(style.outlineOffset));
+    const box = field.getBoundingClientRect();
+    const label = field.closest('label') ? field.closest('label').getBoundingClientRect() : box;
+    const whole = box.top - ring >= top - 0.5 && box.bottom + ring <= bottom + 0.5 && label.top >= top - 0.5 && label.bottom <= bottom + 0.5;
+    if (!whole) hidden.push(field.closest('label') ? field.closest('label').firstChild.textContent : field.name);
+  }
+  document.activeElement.blur();
+  body.scrollTop = 0;
+  return { count: fields.length, hidden };
+}
+
+// The footer's buttons, their labels and boxes.
+const footer_buttons = (dialog) =>
+  Array.from(dialog.querySelectorAll('.modal-footer button'), (button) => {
+    const { left, top, width, height } = button.getBoundingClientRect();
+    return { label: text_of(button), box: { left, top, width, height } };
+  });
+
+// The footer as opened and with the reservation marked cancelled (a longer submit label); the
+// mark is taken off again.
+async function footer_places(dialog) {
+  const opened = footer_buttons(dialog);
+  const cancelled = dialog.querySelector('.cancellation input[type=checkbox]');
+  cancelled.click();
+  await wait_for('the longer submit label', () => footer_buttons(dialog)[1].label !== opened[1].label);
+  await drawn();
+  const marked = footer_buttons(dialog);
+  cancelled.click();
+  await wait_for('the submit label back', () => footer_buttons(dialog)[1].label === opened[1].label);
+  return { opened, marked };
+}
+
 const dialog_phase = /^(dialog|refusal)-(en|hr)-(\d+)$/.exec(phase);
 if (dialog_phase) {
   const [, step, language, width] = dialog_phase;
@@ -166,6 +214,12 @@ if (dialog_phase) {
     block.click();
     const dialog = await wait_for('the booking dialog', () => document.querySelector('dialog.modal[open]:has(form)'));
     await wait_for('the documents panel', () => dialog.querySelector('.guest-documents'));
+    await drawn();
+    const opened = { language: document.documentElement.lang, title: text_of(dialog.querySelector('#modal-title')), ...read_dialog_layout() };
+    const focus = await focused_fields(dialog);
+    const footer = await footer_places(dialog);
+    await drawn();
+    return JSON.stringify({ ...opened, focus, footerPlaces: footer });
   } else {
     const dialog = document.querySelector('dialog.modal[open]');
     const apartment = dialog.querySelector('form select');
@@ -267,9 +321,20 @@ if (phase === 'voucher-save') {
   const panel = document.querySelector('dialog.modal[open] .guest-documents');
   button_named(panel, 'Save voucher PDF').click();
   const status = panel.querySelector('[role=status]');
+  // While the run is busy the dialog waits, as it does during a save. The run can be quick: the
+  // page is read as soon as it has drawn the click, without waiting for a frame.
+  const dialog = document.querySelector('dialog.modal[open]');
+  const close = button_named(dialog.querySelector('.modal-footer'), 'Close');
+  await pause(0);
+  const busy = !!panel.querySelector('button:disabled');
+  const closeDisabled = close.disabled;
+  document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
+  close.click();
+  await pause(0);
+  const whileBusy = { open: dialog.isConnected && dialog.open, closeDisabled, busy };
   // Rendering embeds the whole font: slow on a busy machine.
   await wait_for('the issued voucher', () => text_of(status) !== '' && !panel.querySelector('button:disabled'), 240000);
-  const answer = { status: text_of(status), dialogOpen: !!document.querySelector('dialog.modal[open]') };
+  const answer = { status: text_of(status), dialogOpen: !!document.querySelector('dialog.modal[open]'), whileBusy };
   document.querySelector('dialog.modal[open] button[aria-label="Close dialog"]').click();
   await wait_for('the dialog closed', () => !document.querySelector('dialog.modal'));
   return JSON.stringify(answer);

@@ -1,5 +1,5 @@
 import { Building2 } from 'lucide-preact';
-import { useMemo } from 'preact/hooks';
+import { useMemo, useRef } from 'preact/hooks';
 import { outstanding_cents } from '../arithmetic/booking';
 import { nights_between, short_date } from '../arithmetic/dates';
 import { EmptyState } from '../components/EmptyState';
@@ -7,6 +7,7 @@ import { memo } from '../components/memo';
 import { translate, type Language } from '../i18n/language';
 import type { Apartment, Booking } from '../records';
 import { calendar_min_width, calendar_rows, month_days, type MonthDay } from './calendar_layout';
+import { StayTip } from './StayTip';
 
 interface Props {
   apartments: Apartment[];
@@ -49,6 +50,7 @@ const DayCells = memo(({ apartment, days, today, onCreate }: DayCellsProps) => (
 export const CalendarGrid = memo(({ apartments, bookings, month, today, onSelect, onCreate }: Props) => {
   const rows = useMemo(() => calendar_rows(apartments, bookings, month), [apartments, bookings, month]);
   const days = useMemo(() => month_days(month), [month]);
+  const scroll = useRef<HTMLDivElement>(null);
   if (rows.length === 0) {
     return (
       <EmptyState
@@ -59,7 +61,7 @@ export const CalendarGrid = memo(({ apartments, bookings, month, today, onSelect
     );
   }
   return (
-    <div class="calendar-scroll">
+    <div ref={scroll} class="calendar-scroll">
       <div class="calendar-grid" style={{ minWidth: `${calendar_min_width(days.length)}px` }}>
         <div class="calendar-row calendar-days">
           <div class="label-cell">{translate('APARTMENT')}</div>
@@ -96,7 +98,7 @@ export const CalendarGrid = memo(({ apartments, bookings, month, today, onSelect
                       left: `${(overlap.offset / days.length) * 100}%`,
                       width: `calc(${(overlap.length / days.length) * 100}% - 4px)`,
                     }}
-                    title={`${booking.guest} · ${short_date(booking.arrival)} – ${short_date(booking.departure)}`}
+                    data-tip={`${booking.guest} · ${short_date(booking.arrival)} – ${short_date(booking.departure)}`}
                     aria-label={`Open ${booking.guest}, ${booking.arrival} to ${booking.departure}`}
                     onClick={() => onSelect(booking)}
                   >
@@ -114,6 +116,7 @@ export const CalendarGrid = memo(({ apartments, bookings, month, today, onSelect
           </div>
         ))}
       </div>
+      <StayTip scope={scroll} />
     </div>
   );
 });

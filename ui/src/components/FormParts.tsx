@@ -23,7 +23,10 @@ export function FormError({ message }: { message: string }) {
 interface FooterProps {
   /** The id of the form the submit button sends: the footer stands outside the scrolling body. */
   form: string;
+  /** A save runs: both buttons are inert and the submit button says so. */
   busy: boolean;
+  /** Another run of the dialog is busy: both buttons are inert, their labels unchanged. */
+  held?: boolean;
   /** The text of the button that asks the owner to close. */
   closeText: string;
   /** The submit button's text while not busy. */
@@ -31,14 +34,17 @@ interface FooterProps {
   onClose: () => void;
 }
 
-/** A dialog's footer: its close button and its submit button, both inert while busy. */
-export function DialogFooter({ form, busy, closeText, submitText, onClose }: FooterProps) {
+/**
+ * A dialog's footer: its close button and its submit button, both inert while busy. Each keeps
+ * its place whatever the labels say, so a click never lands on the other one.
+ */
+export function DialogFooter({ form, busy, held = false, closeText, submitText, onClose }: FooterProps) {
   return (
     <footer class="modal-footer">
-      <button type="button" class="button" disabled={busy} onClick={() => onClose()}>
+      <button type="button" class="button" disabled={busy || held} onClick={() => onClose()}>
         {closeText}
       </button>
-      <button type="submit" form={form} class="button primary" disabled={busy}>
+      <button type="submit" form={form} class="button primary" disabled={busy || held}>
         {busy ? translate('Saving…') : submitText}
       </button>
     </footer>

@@ -69,6 +69,9 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
     await onSaved();
   });
 
+  // A document run holds the dialog open, as a save does: its outcome shows where it was asked for.
+  const [documentsBusy, setDocumentsBusy] = useState(false);
+
   const nights = night_count(edited.arrival, edited.departure);
   // The documents work on the reservation as opened, never on unsaved edits.
   const opened_apartment = apartments.find((a) => a.id === booking.apartmentId)?.name ?? '';
@@ -77,11 +80,12 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
     <ModalDialog
       title={translate(booking.id !== null ? 'Reservation details' : 'A new reservation')}
       onClose={onClose}
-      busy={busy}
+      busy={busy || documentsBusy}
       footer={
         <DialogFooter
           form={form}
           busy={busy}
+          held={documentsBusy}
           closeText={translate('Close')}
           submitText={translate(edited.cancelled ? 'Save cancelled reservation' : 'Save reservation')}
           onClose={onClose}
@@ -89,7 +93,7 @@ export function BookingDialog({ booking, apartments, onClose, onSaved }: Props) 
       }
     >
       {/* Outside the form: Enter in its boxes never saves the reservation. */}
-      {booking.id !== null && <GuestDocumentsPanel booking={booking} apartment={opened_apartment} />}
+      {booking.id !== null && <GuestDocumentsPanel booking={booking} apartment={opened_apartment} onBusy={setDocumentsBusy} />}
       <form id={form} onSubmit={(event) => void submit(event)}>
         <fieldset class="form-body" disabled={busy}>
           <div class="form-section-title">

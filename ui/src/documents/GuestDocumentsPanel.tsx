@@ -18,6 +18,8 @@ export interface GuestDocumentsPanelProps {
   booking: Booking;
   apartment: string;
   ports?: IssuePorts;
+  /** Told when a run starts and when it has ended, so that the dialog waits for its outcome. */
+  onBusy?: (busy: boolean) => void;
 }
 
 const BUTTONS: [label: string, kind: DocumentKind, email: boolean][] = [
@@ -27,7 +29,7 @@ const BUTTONS: [label: string, kind: DocumentKind, email: boolean][] = [
   ['Email invoice', 'invoice', true],
 ];
 
-export function GuestDocumentsPanel({ booking, apartment, ports = PAGE_PORTS }: GuestDocumentsPanelProps) {
+export function GuestDocumentsPanel({ booking, apartment, ports = PAGE_PORTS, onBusy }: GuestDocumentsPanelProps) {
   const [status, setStatus] = useState('');
   const [busy, setBusy] = useState(false);
   const [guestAddress, setGuestAddress] = useState(booking.country);
@@ -35,6 +37,7 @@ export function GuestDocumentsPanel({ booking, apartment, ports = PAGE_PORTS }: 
 
   const run = async (kind: DocumentKind, email: boolean, preview = false) => {
     setBusy(true);
+    onBusy?.(true);
     setStatus('');
     try {
       setStatus(await issue_document(ports, { booking, apartment, guestAddress, advanceDueDate: dueDate, kind, email, preview }));
@@ -42,6 +45,7 @@ export function GuestDocumentsPanel({ booking, apartment, ports = PAGE_PORTS }: 
       setStatus(failure_text(failure));
     } finally {
       setBusy(false);
+      onBusy?.(false);
     }
   };
 

@@ -130,7 +130,7 @@ describe('the Calendar screen', () => {
       near(a.y - track!.y, 19);
       near(track!.y + track!.height - (a.y + a.height), 19);
       near(m.x - (a.x + a.width), 4);
-      expect(await ana.getAttribute('title')).toBe('Ana Horvat · 2 Jul – 9 Jul');
+      expect(await ana.getAttribute('data-tip')).toBe('Ana Horvat · 2 Jul – 9 Jul');
       expect(await ana.locator('span').textContent()).toBe('7 nights');
       expect(await marko.locator('span').textContent()).toBe('3 nights · Paid');
       const xss = page.getByRole('button', { name: /^Open <img/ });
