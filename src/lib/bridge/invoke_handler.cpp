@@ -53,14 +53,15 @@ void deliver(const ReplyCallback& reply, std::string_view envelope) noexcept {
   }
 }
 
-// A failure that escapes a body (out of memory, a broken invariant) ends only this command with
-// its prepared reply; it never crosses into the host's event loop or ends a task's thread. A
-// lock held meanwhile has rolled back what the body had begun by then.
-void answer_row(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments,
-                const ReplyCallback& reply) noexcept {
+// Delivers the envelope that `build` makes or, when building it throws, the prepared reply. So
+// a failure that escapes a body (out of memory, a broken invariant) ends only its command; it
+// never crosses into the host's event loop or ends a task's thread. A lock held meanwhile has
+// rolled back what the body had begun by then.
+template <class Build>
+void answer(const ReplyCallback& reply, Build&& build) noexcept {
   std::string_view failure;
   try {
-    const std::string envelope = run_row(context, row, arguments);
+    const std::string envelope = build();
     deliver(reply, envelope);
     return;
   } catch (...) {
@@ -69,18 +70,9 @@ void answer_row(const CommandContext& context, const CommandDefinition& row, Bri
   deliver(reply, failure);
 }
 
-// The task's thread could not be started: the operating system's reason, or the prepared
-// reply when even that text cannot be built.
-void answer_not_started(const CommandDefinition& row, const Status& started, const ReplyCallback& reply) noexcept {
-  std::string_view failure;
-  try {
-    const std::string envelope = encode_failure(facility_texts::command_task_not_started(row.name, started.error()));
-    deliver(reply, envelope);
-    return;
-  } catch (...) {
-    failure = prepared_failure_envelope();
-  }
-  deliver(reply, failure);
+void answer_row(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments,
+                const ReplyCallback& reply) noexcept {
+  answer(reply, [&] { return run_row(context, row, arguments); });
 }
 
 }  // namespace
@@ -134,7 +126,11 @@ void invoke_definition(const CommandContext& context, const CommandDefinition& r
                                                  shared_reply]() mutable noexcept {
       answer_row(context, *task_row, arguments, *shared_reply);
     });
-    if (!started) answer_not_started(row, started, *shared_reply);
+    // The thread could not be started: the operating system's reason.
+    if (!started) {
+      answer(*shared_reply,
+             [&] { return encode_failure(facility_texts::command_task_not_started(row.name, started.error())); });
+    }
   } catch (...) {
     deliver(*shared_reply, prepared_failure_envelope());
   }
