@@ -166,8 +166,9 @@ Result<std::string> file_digest(const fs::path& path) {
 // header and records. The second reading hashes the bytes it parses too, and reads on to the
 // end when the content fails, so that a file changed between the two answers the digest's
 // message, as a damaged one does; the rows it inserted go with the caller's transaction.
+// `widest` is the most columns any backed-up table has: no header may have more fields.
 Status read_table_file(Connection& db, const fs::path& folder, const Json& manifest, std::string_view table,
-                       std::int64_t version) {
+                       std::int64_t version, std::size_t widest) {
   const std::string file = csv_file_name(table);
   KF_ASSIGN(const std::string digest, file_digest(folder / file));
   if (!digest_matches(manifest, file, digest)) return fail(damaged_file_message(file));
@@ -177,7 +178,6 @@ Status read_table_file(Connection& db, const fs::path& folder, const Json& manif
   if (without_snapshot && !columns.empty()) columns.pop_back();
 
   TableFileRecords records(db, table, file, std::move(columns), without_snapshot);
-  KF_ASSIGN(const std::size_t widest, count_widest_backup_table(db));
   CsvReader reader;
   // A header longer or wider than these cannot be the columns' names.
   reader.limit_record_size(kHeaderSizeLimit, invalid_columns_message(file));
@@ -201,9 +201,9 @@ Status read_table_file(Connection& db, const fs::path& folder, const Json& manif
 // Fills one table from its file; when there is no memory for what a record holds, a short
 // sentence says so instead of an exception.
 Status fill_table_from_file(Connection& db, const fs::path& folder, const Json& manifest, std::string_view table,
-                            std::int64_t version) {
+                            std::int64_t version, std::size_t widest) {
   try {
-    return read_table_file(db, folder, manifest, table, version);
+    return read_table_file(db, folder, manifest, table, version, widest);
   } catch (const std::bad_alloc&) {
     return fail("There is not enough memory to read " + csv_file_name(table) + ".");
   }
@@ -306,11 +306,12 @@ Status replace_rows(Connection& db, const fs::path& folder, const Json& manifest
   for (auto table = backup_tables.rbegin(); table != backup_tables.rend(); ++table) {
     KF_TRY(db.execute_batch("DELETE FROM " + std::string(*table)));
   }
+  KF_ASSIGN(const std::size_t widest, count_widest_backup_table(db));
   for (const std::string_view table : backup_tables) {
     const TableSource source = table_source(table, version);
     if (source.seed) KF_TRY(db.execute_batch(*source.seed));
     if (!source.from_file) continue;
-    KF_TRY(fill_table_from_file(db, folder, manifest, table, version));
+    KF_TRY(fill_table_from_file(db, folder, manifest, table, version, widest));
   }
   KF_TRY(check_whole_database(db));
   return transaction.commit();
