@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "common/escaped_exception.h"
 #include "common/facility_texts.h"
 
 namespace keyfold {
@@ -84,10 +85,14 @@ DeflatedEntry::DeflatedEntry(DeflatedEntry&&) noexcept = default;
 DeflatedEntry& DeflatedEntry::operator=(DeflatedEntry&&) noexcept = default;
 
 DeflatedEntry::~DeflatedEntry() {
-  for (auto& block : in_flight_) block.wait();
+  // Blocks still being compressed use nothing of the entry's, but their threads are awaited.
+  for (auto& block : in_flight_) {
+    if (block.valid()) block.wait();
+  }
 }
 
 Status DeflatedEntry::write(std::string_view data) {
+  if (failed_) return fail(std::string(facility_texts::zip_compression_failed));
   if (uncompressed_size_ + data.size() >= limits_.entry_size_limit) {
     return fail(facility_texts::zip_entry_too_large(name_));
   }
@@ -106,6 +111,7 @@ Status DeflatedEntry::write(std::string_view data) {
 }
 
 Status DeflatedEntry::finish() {
+  if (failed_) return fail(std::string(facility_texts::zip_compression_failed));
   if (finished_) return success();
   finished_ = true;
   submit_block(true);
@@ -165,11 +171,27 @@ void DeflatedEntry::submit_block(bool last) {
 }
 
 // Takes finished blocks in order until at most `keep_in_flight` are still being compressed.
+// A block whose compression threw (memory ran out on its thread) fails the entry with the text
+// the command-line modes give such an exception; the exception itself never leaves the entry.
 Status DeflatedEntry::collect(std::size_t keep_in_flight) {
   while (in_flight_.size() > keep_in_flight) {
-    Block block = in_flight_.front().get();
+    // Out of the queue first: a future that rethrew has no state left to wait for.
+    std::future<Block> next = std::move(in_flight_.front());
     in_flight_.pop_front();
-    if (!block.ok) return fail(std::string(facility_texts::zip_compression_failed));
+    Block block;
+    std::string_view failure;
+    try {
+      block = next.get();
+      if (!block.ok) failure = facility_texts::zip_compression_failed;
+    } catch (const std::bad_alloc&) {
+      failure = out_of_memory_message;
+    } catch (...) {
+      failure = stopped_unexpectedly_message;
+    }
+    if (!failure.empty()) {
+      failed_ = true;
+      return fail(std::string(failure));
+    }
     crc32_ = static_cast<std::uint32_t>(::crc32_combine(crc32_, block.crc32, static_cast<z_off_t>(block.size)));
     compressed_size_ += block.compressed.size();
     compressed_.push_back(std::move(block.compressed));

@@ -72,6 +72,7 @@ class DeflatedEntry {
   std::uint64_t uncompressed_size_ = 0;
   std::uint64_t compressed_size_ = 0;
   bool finished_ = false;
+  bool failed_ = false;  // a block could not be compressed: the entry is unusable
 };
 
 // Writes a whole archive into memory, entry by entry, in the order they are added.

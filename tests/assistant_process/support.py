@@ -193,9 +193,10 @@ class AssistantDatabase:
     def file_bytes(self):
         return read_bytes(self.path)
 
-    def window(self):
-        """keyfold-bridge on the same database file, as the window would use it."""
-        return WindowBridge(self.ws.home)
+    def window(self, **extra):
+        """keyfold-bridge on the same database file, as the window would use it; `extra` joins its
+        environment."""
+        return WindowBridge(self.ws.home, **extra)
 
 
 class RefusalChecks:
@@ -211,9 +212,9 @@ class RefusalChecks:
 class WindowBridge(BridgeProcess):
     """The window's dispatcher over the data folder in `home`; `call` answers the envelope."""
 
-    def __init__(self, home):
+    def __init__(self, home, **extra):
         super().__init__(BRIDGE_BINARY, headless_environment(
-            HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share")))
+            HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"), **extra))
 
     def call(self, cmd, args=None):
         self.send({"cmd": cmd, "args": args or {}})
