@@ -1,6 +1,7 @@
 #include "common/file_io.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,33 +10,14 @@
 #include <chrono>
 #include <limits>
 
+#include "common/directory_entry.h"
 #include "common/facility_texts.h"
+#include "common/file_descriptor.h"
 
 namespace keyfold {
 namespace {
 
 Error os_failure(int error_number) { return fail(facility_texts::os_error(error_number)); }
-
-// A file descriptor owned by one scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and answers the errno of a failed close, or 0.
-  int close_now() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 int fsync_retrying(int fd) {
   while (::fsync(fd) != 0) {
@@ -69,13 +51,26 @@ void flush_folder_entry(const std::filesystem::path& path) {
 }
 
 // A name for the file being written that no reader takes for the finished one: hidden, and
-// not ending like it. The exclusive create retries with another salt on a clash.
-std::filesystem::path temporary_sibling(const std::filesystem::path& path, std::uint64_t salt) {
+// not ending like it; a shorter one where the name leaves no room. The exclusive create retries
+// with another salt on a clash.
+std::string temporary_name(const std::string& name, std::uint64_t salt) {
   static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
   for (int i = 0; i < 8; ++i, salt /= 36) suffix.push_back(digits[salt % 36]);
-  return path.parent_path() / ("." + path.filename().string() + "." + suffix + ".partial");
+  std::string temporary = "." + name + "." + suffix + ".partial";
+  return temporary.size() <= NAME_MAX ? temporary : ".keyfold." + suffix + ".partial";
 }
+
+std::filesystem::path temporary_sibling(const std::filesystem::path& path, std::uint64_t salt) {
+  return path.parent_path() / temporary_name(path.filename().string(), salt);
+}
+
+std::uint64_t temporary_salt() {
+  return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+         (static_cast<std::uint64_t>(::getpid()) << 40);
+}
+
+constexpr std::uint64_t kSaltStep = 0x9E3779B97F4A7C15u;
 
 // Writes the whole file and flushes it; answers 0 or the errno of the failure, having deleted
 // the file after a failure.
@@ -109,6 +104,52 @@ Status create_in_place(const std::filesystem::path& path, std::string_view bytes
   if (const int failure = write_flush_close(file, path, bytes); failure != 0) return os_failure(failure);
   flush_folder_entry(path);
   return success();
+}
+
+// The save's fallback: the existing file opened (never created, never through a link) and
+// written anew in its place. No flush is requested; a failure leaves the file as the write did.
+Status write_in_place(const DirectoryEntry& target, std::string_view bytes) {
+  FileDescriptor file(::openat(target.folder(), target.name().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  if (file.get() < 0) return os_failure(errno);
+  int failure = write_all(file.get(), bytes);
+  const int close_failure = file.close_now();
+  if (failure == 0) failure = close_failure;
+  if (failure != 0) return os_failure(failure);
+  return success();
+}
+
+// flush_folder_entry for a folder held open.
+void flush_folder(int folder) {
+  FileDescriptor directory(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) fsync_retrying(directory.get());
+}
+
+// Creates a new, empty temporary file in the folder of `target`, named after it (`name` is set):
+// its descriptor, or the negated errno of the failure.
+int create_temporary_beside(const DirectoryEntry& target, mode_t mode, std::string& name) {
+  const std::uint64_t salt = temporary_salt();
+  for (std::uint64_t attempt = 0;; ++attempt) {
+    name = temporary_name(target.name(), salt + attempt * kSaltStep);
+    const int fd = ::openat(target.folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt == 99) return -errno;
+  }
+}
+
+// Writes the whole new file, flushes and closes it; answers 0 or the errno of the failure. A file
+// that replaces `existing` first takes its owner (where the process may set it), group and mode.
+int fill_file(FileDescriptor& file, const struct stat* existing, std::string_view bytes) {
+  int failure = 0;
+  if (existing != nullptr) {
+    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+      static_cast<void>(::fchown(file.get(), existing->st_uid, existing->st_gid));
+    }
+    if (::fchmod(file.get(), existing->st_mode & 07777) != 0) failure = errno;
+  }
+  if (failure == 0) failure = write_all(file.get(), bytes);
+  if (failure == 0) failure = fsync_retrying(file.get());
+  const int close_failure = file.close_now();
+  return failure != 0 ? failure : close_failure;
 }
 
 // Opens a regular file for reading and hands its descriptor and its size (by fstat) to `read`.
@@ -146,12 +187,11 @@ Status create_new_file(const std::filesystem::path& path, std::string_view bytes
   if (path_holds_nul(path)) return os_failure(EINVAL);
   // Written whole and flushed under a temporary name first, so that a process killed (or a
   // machine powered off) while it writes never leaves a partial file under the final name.
-  const auto salt = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                    (static_cast<std::uint64_t>(::getpid()) << 40);
+  const std::uint64_t salt = temporary_salt();
   std::filesystem::path temporary;
   int fd = -1;
   for (std::uint64_t attempt = 0; fd < 0; ++attempt) {
-    temporary = temporary_sibling(path, salt + attempt * 0x9E3779B97F4A7C15u);
+    temporary = temporary_sibling(path, salt + attempt * kSaltStep);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     // A name at the length limit leaves no room for the temporary one.
     if (fd < 0 && errno == ENAMETOOLONG) return create_in_place(path, bytes, mode);
@@ -167,23 +207,48 @@ Status create_new_file(const std::filesystem::path& path, std::string_view bytes
   return success();
 }
 
-Status replace_file_contents(const std::filesystem::path& path, std::string_view bytes) {
-  // Whether this call creates the file decides what a failure leaves: a new file goes, so that
-  // a truncated one never looks like a real document; an existing one was replaced in place.
-  bool created = true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+Status replace_file_whole(const std::filesystem::path& path, std::string_view bytes, const EntryCheck& check) {
+  // The entry that opening the path would write: a final link is followed to the file it names.
+  KF_ASSIGN(const DirectoryEntry target, resolve_directory_entry(path));
+  const auto checked = [&] { return check ? check(target) : success(); };
+  struct stat existing {};
+  const bool exists = ::fstatat(target.folder(), target.name().c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  // A folder, a device or a FIFO is never replaced by a file: it is opened and written as before.
+  if (exists && !S_ISREG(existing.st_mode)) {
+    KF_TRY(checked());
+    return write_in_place(target, bytes);
   }
+  // A file its owner made read-only stays so, with the answer that opening it gives.
+  if (exists && ::faccessat(target.folder(), target.name().c_str(), W_OK, AT_EACCESS) != 0) return os_failure(errno);
+
+  std::string temporary;
+  const int fd = create_temporary_beside(target, exists ? 0600 : 0666, temporary);
+  // A folder that takes no new file, around a file that may be written: written in place.
+  if (fd < 0 && exists && (-fd == EACCES || -fd == EPERM)) {
+    KF_TRY(checked());
+    return write_in_place(target, bytes);
+  }
+  if (fd < 0) return os_failure(-fd);
   FileDescriptor file(fd);
-  if (file.get() < 0) return os_failure(errno);
-  int failure = write_all(file.get(), bytes);
-  const int close_failure = file.close_now();
-  if (failure == 0) failure = close_failure;
-  if (failure == 0) return success();
-  if (created) ::unlink(path.c_str());
-  return os_failure(failure);
+  if (const int failure = fill_file(file, exists ? &existing : nullptr, bytes); failure != 0) {
+    ::unlinkat(target.folder(), temporary.c_str(), 0);
+    return os_failure(failure);
+  }
+  // Checked last on the very entry that is replaced: whatever changed on the way, the new file
+  // only ever takes this name in this folder.
+  if (Status allowed = checked(); !allowed.ok()) {
+    ::unlinkat(target.folder(), temporary.c_str(), 0);
+    return allowed;
+  }
+  if (::renameat(target.folder(), temporary.c_str(), target.folder(), target.name().c_str()) != 0) {
+    const int failure = errno;
+    ::unlinkat(target.folder(), temporary.c_str(), 0);
+    // A sticky folder lets only a file's owner replace it; the file may still be writable.
+    if (exists && (failure == EACCES || failure == EPERM)) return write_in_place(target, bytes);
+    return os_failure(failure);
+  }
+  flush_folder(target.folder());
+  return success();
 }
 
 Result<std::string> read_regular_file(const std::filesystem::path& path) {

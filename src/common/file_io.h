@@ -3,8 +3,8 @@
 // The project's file-writing and file-reading rules:
 // - a file that must not replace another is created exclusively, written whole and flushed to
 //   disk; when the write or the flush fails it is deleted, so no partial file is left behind;
-// - a file that the user chose in a save dialog is replaced in place, and deleted after a failed
-//   write when this write created it;
+// - a file that the user chose in a save dialog is replaced whole or not at all: written and
+//   flushed under a temporary name beside it, then renamed over it;
 // - a file read from a folder that a user or caller names is read only when it is a regular file.
 // Every failure answers the operating system's text, with nothing added.
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/directory_entry.h"
 #include "common/result.h"
 
 namespace keyfold {
@@ -34,10 +35,23 @@ int write_all(int fd, std::string_view bytes);
 // `mode` is filtered by the process umask as usual.
 Status create_new_file(const std::filesystem::path& path, std::string_view bytes, mode_t mode = 0666);
 
-// Opens `path` for writing, creating it or emptying an existing file, and writes all of `bytes`.
-// No flush is requested. After a failed write or close a file that this call created is
-// deleted; an existing file stays as the failed write left it.
-Status replace_file_contents(const std::filesystem::path& path, std::string_view bytes);
+// A check of the entry a save is about to replace (the database guard, say); its failure is the
+// save's answer.
+using EntryCheck = std::function<Status(const DirectoryEntry&)>;
+
+// Saves `bytes` as the whole content of the file at `path`, creating it or replacing the file
+// there, as a save dialog promises. A final symbolic link is followed to the file it names, which
+// is the one replaced. The bytes are written and flushed under a hidden temporary name beside that
+// file, which then takes its name: a failed write or flush removes the temporary file and leaves
+// the old file exactly as it was (or no file where there was none). A replaced file keeps its
+// permission bits (and its owner and group where the process may set them); a new one gets
+// 0666 less the umask. `check` runs on the entry just before it is replaced; when it fails,
+// nothing is replaced and its failure is the answer.
+// Two cases keep the plain write into the existing file, as opening it for writing would do:
+// a file that is no regular file (a device, a FIFO; a folder answers EISDIR), and a writable file
+// in a folder that takes no new file or lets only the file's owner replace it. A read-only file
+// answers EACCES. Every failure answers the operating system's text.
+Status replace_file_whole(const std::filesystem::path& path, std::string_view bytes, const EntryCheck& check = {});
 
 // The whole content of a regular file (links followed). A FIFO, a device or a socket answers
 // the operating system's text for EINVAL without being opened; a folder answers the text for

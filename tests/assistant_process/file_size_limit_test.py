@@ -1,5 +1,6 @@
 """A file-size limit (ulimit -f) ends no mode by signal: the write fails with its own text, the
-file it was writing is removed, and the caller gets its one answer."""
+file it was writing is removed, a file it would have replaced stays as it was, and the caller
+gets its one answer."""
 
 import json
 import os
@@ -39,19 +40,29 @@ class FileSizeLimitTest(unittest.TestCase):
 
     def test_the_window_answers_the_command_and_goes_on(self):
         target = os.path.join(self.out, "Keyfold-backup.zip")
+        pdf = os.path.join(self.out, "voucher.pdf")
         lines = [{"dialogs": [target]}, {"cmd": "backup_export", "args": {}},
                  {"cmd": "backup_auto_save", "args": {"folder": self.out}},
+                 {"dialogs": [pdf]},
+                 {"cmd": "export_pdf", "args": {"bytes": list(b"%PDF-1.7\n" + bytes(2 * LIMIT)), "filename": "v.pdf"}},
                  {"cmd": "pricing_load", "args": {}}]
         env = support.headless_environment(HOME=self.db.ws.home,
                                            XDG_DATA_HOME=os.path.join(self.db.ws.home, ".local", "share"))
-        done = subprocess.run([support.BRIDGE_BINARY], input="".join(json.dumps(l) + "\n" for l in lines).encode(),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, preexec_fn=limit_file_size,
-                              timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        replies = [json.loads(line) for line in done.stdout.decode().splitlines()]
-        self.assertEqual([r["ok"] for r in replies], [True, False, False, True])
-        self.assertEqual([r.get("error") for r in replies[1:3]], [TOO_LARGE, TOO_LARGE])
-        self.assertEqual(os.listdir(self.out), [])
+        stdin = "".join(json.dumps(l) + "\n" for l in lines).encode()
+        # First to a free name, then over last week's files: neither is cut short or lost.
+        for existing in [None, {target: b"last week's backup", pdf: b"%PDF last week's voucher"}]:
+            with self.subTest(existing=existing is not None):
+                for path, content in (existing or {}).items():
+                    with open(path, "wb") as f:
+                        f.write(content)
+                done = subprocess.run([support.BRIDGE_BINARY], input=stdin, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, env=env, preexec_fn=limit_file_size, timeout=60)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                replies = [json.loads(line) for line in done.stdout.decode().splitlines()]
+                self.assertEqual([r["ok"] for r in replies], [True, False, False, True, False, True])
+                self.assertEqual([r.get("error") for r in replies[1:3] + replies[4:5]], [TOO_LARGE] * 3)
+                self.assertEqual({name: support.read_bytes(os.path.join(self.out, name)) for name in os.listdir(self.out)},
+                                 {os.path.basename(path): content for path, content in (existing or {}).items()})
 
 
 class UnwrittenAnswerTest(unittest.TestCase):

@@ -193,10 +193,10 @@ class AssistantDatabase:
     def file_bytes(self):
         return read_bytes(self.path)
 
-    def window(self, **extra):
-        """keyfold-bridge on the same database file, as the window would use it; `extra` joins its
-        environment."""
-        return WindowBridge(self.ws.home, **extra)
+    def window(self, executable=BRIDGE_BINARY, **extra):
+        """keyfold-bridge (or `executable`, standing in for it) on the same database file, as the
+        window would use it; `extra` joins its environment."""
+        return WindowBridge(self.ws.home, executable, **extra)
 
 
 class RefusalChecks:
@@ -212,8 +212,8 @@ class RefusalChecks:
 class WindowBridge(BridgeProcess):
     """The window's dispatcher over the data folder in `home`; `call` answers the envelope."""
 
-    def __init__(self, home, **extra):
-        super().__init__(BRIDGE_BINARY, headless_environment(
+    def __init__(self, home, executable=BRIDGE_BINARY, **extra):
+        super().__init__(executable, headless_environment(
             HOME=home, XDG_DATA_HOME=os.path.join(home, ".local", "share"), **extra))
 
     def call(self, cmd, args=None):

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/facility_texts.h"
+#include "support/child_process.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/scratch_folder.h"
@@ -84,32 +87,130 @@ TEST(CreateNewFile, DeletesThePartialFileWhenTheDiskFillsUp) {
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
-TEST(ReplaceFileContents, CreatesOrReplacesTheWholeContent) {
+// Every name in a folder, hidden ones included, so that a temporary file left over shows.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReplaceFileWhole, CreatesOrReplacesTheWholeContent) {
   ScratchFolder folder;
   const fs::path path = folder / "Keyfold-backup.zip";
-  ASSERT_TRUE(replace_file_contents(path, "first, long content").ok());
-  EXPECT_EQ(file_bytes(path), "first, long content");
-  ASSERT_TRUE(replace_file_contents(path, "short").ok());
-  EXPECT_EQ(file_bytes(path), "short");
-  ASSERT_TRUE(replace_file_contents(path, "").ok());
-  EXPECT_EQ(file_bytes(path), "");
+  for (const std::string bytes : {"first, long content", "short", ""}) {
+    ASSERT_TRUE(replace_file_whole(path, bytes).ok());
+    EXPECT_EQ(file_bytes(path), bytes);
+  }
+  EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"Keyfold-backup.zip"});
+  // Not a regular file: written as opening it does, never replaced by a file.
+  EXPECT_TRUE(replace_file_whole("/dev/null", "x").ok());
 
-  const auto on_folder = replace_file_contents(folder.path(), "x");
-  ASSERT_FALSE(on_folder.ok());
-  EXPECT_EQ(on_folder.error(), os_text(EISDIR));
+  fs::create_directory(folder / "taken");
+  const struct {
+    fs::path path;
+    int error_number;
+  } refused[] = {
+      {folder / "taken", EISDIR},
+      {folder.path().string() + "/", EISDIR},
+      {folder / "taken" / "..", EISDIR},
+      {folder / "missing" / "a.zip", ENOENT},
+      {fs::path((folder / "cut").string() + std::string("\0/x", 3)), EINVAL},
+  };
+  for (const auto& c : refused) {
+    const Status written = replace_file_whole(c.path, "x");
+    ASSERT_FALSE(written.ok()) << c.path;
+    EXPECT_EQ(written.error(), os_text(c.error_number)) << c.path;
+  }
+  EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"Keyfold-backup.zip", "taken"}));
+}
 
-  // A failed write reports the OS text. An existing file keeps what was written in its place;
-  // a file the write created is removed, so no truncated file appears where there was none.
-  const fs::path fresh = folder / "Keyfold-backup-2.zip";
-  for (const fs::path& target : {path, fresh}) {
-    const std::string answer = testing::run_with_file_size_limit(1000, [&] {
-      const Status written = replace_file_contents(target, std::string(5000, 'z'));
+// A folder with a backup of last week, read-only to the group, a link to it, and a dangling link.
+class SavedFiles : public ::testing::Test {
+ protected:
+  SavedFiles() {
+    fs::create_directory(folder_ / "stick");
+    put_file(old_, "last week's backup");
+    fs::permissions(old_, fs::perms(0640));
+    fs::create_symlink(old_, folder_ / "latest.zip");
+    fs::create_symlink(folder_ / "stick" / "new.zip", folder_ / "dangling.zip");
+  }
+
+  std::vector<std::string> everything() const {
+    std::vector<std::string> names = names_in(folder_.path());
+    for (const std::string& name : names_in(folder_ / "stick")) names.push_back("stick/" + name);
+    return names;
+  }
+
+  ScratchFolder folder_;
+  fs::path old_ = folder_ / "stick" / "Keyfold-backup.zip";
+};
+
+TEST_F(SavedFiles, AFailedWriteLeavesEveryFileAsItWas) {
+  const std::vector<std::string> before = everything();
+  for (const fs::path& chosen : {old_, folder_ / "latest.zip", folder_ / "dangling.zip", folder_ / "fresh.zip"}) {
+    // The disk fills up after 10 bytes.
+    const std::string answer = testing::run_with_file_size_limit(10, [&] {
+      const Status written = replace_file_whole(chosen, std::string(5000, 'z'));
       return written.ok() ? std::string("written") : written.error();
     });
-    EXPECT_EQ(answer, os_text(EFBIG)) << target;
+    EXPECT_EQ(answer, os_text(EFBIG)) << chosen;
+    EXPECT_EQ(file_bytes(old_), "last week's backup");
+    EXPECT_EQ(testing::mode_of(old_), 0640u);
+    EXPECT_EQ(everything(), before) << chosen;
   }
-  EXPECT_EQ(fs::file_size(path), 1000u);
-  EXPECT_FALSE(fs::exists(fresh));
+}
+
+TEST_F(SavedFiles, AReplacedFileKeepsItsModeAndAFinalLinkLeadsToIt) {
+  const mode_t old_mask = ::umask(077);
+  ASSERT_TRUE(replace_file_whole(folder_ / "latest.zip", "this week's backup").ok());
+  EXPECT_EQ(file_bytes(old_), "this week's backup");
+  EXPECT_EQ(testing::mode_of(old_), 0640u);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "latest.zip"));
+  // A dangling link: the file it names is created, as opening the link for writing would.
+  ASSERT_TRUE(replace_file_whole(folder_ / "dangling.zip", "new").ok());
+  EXPECT_EQ(file_bytes(folder_ / "stick" / "new.zip"), "new");
+  EXPECT_EQ(testing::mode_of(folder_ / "stick" / "new.zip"), 0600u);  // 0666 less the umask
+  ::umask(old_mask);
+  EXPECT_EQ(everything(), (std::vector<std::string>{"dangling.zip", "latest.zip", "stick", "stick/Keyfold-backup.zip",
+                                                    "stick/new.zip"}));
+}
+
+TEST_F(SavedFiles, TheCheckSeesTheEntryThatIsReplacedAndItsRefusalKeepsIt) {
+  std::string checked;
+  const Status refused = replace_file_whole(folder_ / "latest.zip", "x", [&](const DirectoryEntry& entry) {
+    checked = entry.name();
+    return fail("refused");
+  });
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "refused");
+  EXPECT_EQ(checked, "Keyfold-backup.zip");
+  EXPECT_EQ(file_bytes(old_), "last week's backup");
+  EXPECT_EQ(everything(), (std::vector<std::string>{"dangling.zip", "latest.zip", "stick", "stick/Keyfold-backup.zip"}));
+}
+
+TEST_F(SavedFiles, WithoutRoomForANewFileAWritableFileIsWrittenInPlace) {
+  // As a user who owns the file but not the folder (root would be allowed everything).
+  fs::permissions(folder_.path(), fs::perms(0755));
+  fs::permissions(folder_ / "stick", fs::perms(0755));
+  put_file(folder_ / "stick" / "read-only.zip", "kept");
+  fs::permissions(folder_ / "stick" / "read-only.zip", fs::perms(0444));
+  const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+  ASSERT_EQ(::chown(old_.c_str(), user, static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::chown((folder_ / "stick" / "read-only.zip").c_str(), user, static_cast<gid_t>(-1)), 0);
+  if (::geteuid() != 0) fs::permissions(folder_ / "stick", fs::perms(0555));
+  const std::string answers = testing::run_in_child([&] {
+    if (::geteuid() == 0 && ::setuid(user) != 0) return std::string("setuid failed");
+    const Status in_place = replace_file_whole(old_, "written in place");
+    const Status read_only = replace_file_whole(folder_ / "stick" / "read-only.zip", "x");
+    const Status fresh = replace_file_whole(folder_ / "stick" / "fresh.zip", "x");
+    return (in_place.ok() ? std::string("ok") : in_place.error()) + "|" + read_only.error() + "|" + fresh.error();
+  });
+  fs::permissions(folder_ / "stick", fs::perms(0755));
+  EXPECT_EQ(answers, "ok|" + os_text(EACCES) + "|" + os_text(EACCES));
+  EXPECT_EQ(file_bytes(old_), "written in place");
+  EXPECT_EQ(file_bytes(folder_ / "stick" / "read-only.zip"), "kept");
+  EXPECT_EQ(names_in(folder_ / "stick"), (std::vector<std::string>{"Keyfold-backup.zip", "read-only.zip"}));
 }
 
 TEST(ReadRegularFile, ReadsOnlyRegularFiles) {

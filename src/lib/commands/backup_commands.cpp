@@ -57,8 +57,8 @@ Result<std::optional<std::string>> backup_export(DatabaseState& state, Dialogs& 
   if (!chosen) return std::optional<std::string>();
   KF_TRY(refuse_database_file_target(*chosen, state.raw_database_path()));
   KF_ASSIGN(const std::string archive, export_backup_bytes(state));
-  // The file the user chose is replaced, as a save dialog promises.
-  KF_TRY(replace_file_contents(*chosen, archive));
+  // The file the user chose is replaced whole, as a save dialog promises, or kept as it was.
+  KF_TRY(replace_file_whole(*chosen, archive, database_file_check(state.raw_database_path())));
   return std::optional<std::string>(display_text(*chosen));
 }
 

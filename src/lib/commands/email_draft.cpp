@@ -22,11 +22,11 @@ std::string_view as_chars(std::span<const std::uint8_t> bytes) {
 }
 
 // A draft is a new file; should the clock give a name twice, the later draft replaces the
-// earlier one in place.
+// earlier one whole.
 Status write_draft(const std::filesystem::path& path, std::string_view draft) {
   Status created = create_new_file(path, draft, draft_mode);
   if (created.ok() || created.error() != facility_texts::os_error(EEXIST)) return created;
-  return replace_file_contents(path, draft);
+  return replace_file_whole(path, draft);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ Result<bool> export_pdf(Dialogs& dialogs, std::span<const std::uint8_t> bytes, s
 
   KF_TRY(refuse_database_file_target(*chosen, database));
   const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  KF_TRY(replace_file_contents(*chosen, content));
+  KF_TRY(replace_file_whole(*chosen, content, database_file_check(database)));
   return true;
 }
 

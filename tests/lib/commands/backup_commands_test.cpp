@@ -154,7 +154,7 @@ TEST_F(BackupCommandsTest, ExportFailuresAnswerTheirMessages) {
   EXPECT_FALSE(fs::exists(scratch_ / "c.zip"));
 }
 
-TEST_F(BackupCommandsTest, AFailedExportRemovesTheFileItCreatedAndKeepsOneItReplaced) {
+TEST_F(BackupCommandsTest, AFailedExportLeavesNoFileAndKeepsTheOneItWouldReplace) {
   // The disk fills up: the export's write stops after 1000 bytes.
   const fs::path existing = scratch_ / "existing.zip";
   testing::put_file(existing, "an older backup");
@@ -167,10 +167,10 @@ TEST_F(BackupCommandsTest, AFailedExportRemovesTheFileItCreatedAndKeepsOneItRepl
     });
     EXPECT_EQ(answer, facility_texts::os_error(EFBIG)) << chosen;
   }
-  // A truncated archive never stays at a path that was free before; a chosen file that existed
-  // was replaced in place, as far as the disk allowed.
+  // A truncated archive never stays at a path that was free before, and last week's backup is
+  // not lost to this week's that did not fit.
   EXPECT_FALSE(fs::exists(scratch_ / "new.zip"));
-  EXPECT_EQ(fs::file_size(existing), 1000u);
+  EXPECT_EQ(testing::read_file(existing), "an older backup");
 }
 
 TEST_F(BackupCommandsTest, RestoreAsksThenWritesASafetyArchiveAndReplacesTheData) {

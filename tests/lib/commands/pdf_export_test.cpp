@@ -93,7 +93,7 @@ TEST(ExportPdf, WriteFailuresAnswerTheOperatingSystemsText) {
   EXPECT_FALSE(std::filesystem::exists(scratch / "missing"));
 }
 
-TEST(ExportPdf, AFailedWriteRemovesTheFileItCreatedAndKeepsOneItReplaced) {
+TEST(ExportPdf, AFailedWriteLeavesNoFileAndKeepsTheOneItWouldReplace) {
   ScratchFolder scratch;
   const auto existing = scratch / "voucher-1.pdf";
   std::ofstream(existing) << "an older voucher";
@@ -110,7 +110,7 @@ TEST(ExportPdf, AFailedWriteRemovesTheFileItCreatedAndKeepsOneItReplaced) {
     EXPECT_EQ(answer, "File too large") << chosen;
   }
   EXPECT_FALSE(std::filesystem::exists(scratch / "invoice-1.pdf"));
-  EXPECT_EQ(std::filesystem::file_size(existing), 1000u);
+  EXPECT_EQ(read_file(existing), "an older voucher");
 }
 
 TEST(ExportPdf, OtherCommandsAreAnsweredWhileTheDialogIsOpen) {
