@@ -227,8 +227,8 @@ TEST(InvokeHandler, BodyFailureIsTheRejectionTextUnchanged) {
 
 TEST(InvokeHandler, ExceptionInABodyIsAnsweredWithItsPreparedReplyOnEitherThread) {
   // The prepared replies are the envelopes that encoding their texts would give.
-  EXPECT_EQ(out_of_memory_envelope, encode_failure("Keyfold ran out of memory before finishing the request."));
-  EXPECT_EQ(stopped_envelope, encode_failure("The request stopped unexpectedly."));
+  EXPECT_EQ(out_of_memory_envelope, encode_failure(out_of_memory_message));
+  EXPECT_EQ(stopped_envelope, encode_failure(stopped_unexpectedly_message));
 
   static const CommandDefinition rows[] = {
       {"throwing", false, {}, CommandRuns::main_thread, throw_in_body},
