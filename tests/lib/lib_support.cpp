@@ -60,7 +60,7 @@ std::string TestHost::call_text(const std::string& name, Json arguments) {
   std::promise<std::string> replied;
   std::future<std::string> reply = replied.get_future();
   const bool handled = invoke_handler(context_, name, std::move(arguments),
-                                      [&replied](std::string_view envelope) { replied.set_value(std::string(envelope)); });
+                                      [&replied](ReplyEnvelope envelope) { replied.set_value(std::move(envelope).into_string()); });
   if (!handled) return "not handled";
   return reply.get();
 }

@@ -86,13 +86,13 @@ std::string encode_failure(std::string_view message) {
   return envelope;
 }
 
-std::string_view prepared_failure_envelope() noexcept {
+ReplyEnvelope prepared_failure_envelope() noexcept {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    return out_of_memory_envelope;
+    return ReplyEnvelope::prepared(out_of_memory_envelope);
   } catch (...) {
-    return stopped_envelope;
+    return ReplyEnvelope::prepared(stopped_envelope);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/escaped_exception.h"
+#include "lib/bridge/reply_envelope.h"
 
 namespace keyfold {
 
@@ -59,6 +60,6 @@ inline constexpr std::string_view stopped_envelope(prepared_failure_text<stopped
                                                    prepared_failure_text<stopped_unexpectedly_message>.size() - 1);
 
 // The prepared reply for the exception being handled; only to be called inside a catch block.
-std::string_view prepared_failure_envelope() noexcept;
+ReplyEnvelope prepared_failure_envelope() noexcept;
 
 }  // namespace keyfold

@@ -25,7 +25,7 @@ std::string dispatch(TestHost& host, const CommandDefinition& row, Arguments arg
   std::promise<std::string> replied;
   auto reply = replied.get_future();
   invoke_definition(host.context(), row, std::move(arguments),
-                    [&replied](std::string_view envelope) { replied.set_value(std::string(envelope)); });
+                    [&replied](ReplyEnvelope envelope) { replied.set_value(std::move(envelope).into_string()); });
   return reply.get();
 }
 

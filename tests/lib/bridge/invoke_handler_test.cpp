@@ -57,7 +57,7 @@ std::string dispatch(TestHost& host, const CommandDefinition& row, Json argument
   std::promise<std::string> replied;
   auto reply = replied.get_future();
   invoke_definition(host.context(), row, std::move(arguments),
-                    [&replied](std::string_view envelope) { replied.set_value(std::string(envelope)); });
+                    [&replied](ReplyEnvelope envelope) { replied.set_value(std::move(envelope).into_string()); });
   return reply.get();
 }
 
@@ -239,8 +239,17 @@ TEST(InvokeHandler, ExceptionInABodyIsAnsweredWithItsPreparedReplyOnEitherThread
   TestHost host(memory_state());
   for (const CommandDefinition& row : rows) {
     SCOPED_TRACE(std::string(row.name) + (row.runs == CommandRuns::task ? " (task)" : ""));
+    std::promise<ReplyEnvelope> replied;
+    auto reply = replied.get_future();
+    invoke_definition(host.context(), row, Json::object(),
+                      [&replied](ReplyEnvelope envelope) { replied.set_value(std::move(envelope)); });
+    const ReplyEnvelope envelope = reply.get();
+    const std::string_view prepared = row.takes_state ? out_of_memory_envelope : stopped_envelope;
     // A library's text (what()) names its internals: it is never shown.
-    EXPECT_EQ(dispatch(host, row, Json::object()), row.takes_state ? out_of_memory_envelope : stopped_envelope);
+    EXPECT_EQ(envelope.text(), prepared);
+    // The static text itself, NUL-terminated: handing it over asked for no memory.
+    EXPECT_EQ(static_cast<const void*>(envelope.c_str()), static_cast<const void*>(prepared.data()));
+    EXPECT_EQ(envelope.c_str()[prepared.size()], '\0');
   }
 }
 
