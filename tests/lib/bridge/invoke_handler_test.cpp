@@ -14,6 +14,7 @@
 namespace keyfold {
 namespace {
 
+using testing::dispatch;
 using testing::error_of;
 using testing::memory_state;
 using testing::parse;
@@ -53,19 +54,11 @@ Result<ReplyValue> ask_for_folder(const CommandCall& call) {
       }());
 }
 
-std::string dispatch(TestHost& host, const CommandDefinition& row, Json arguments) {
-  std::promise<std::string> replied;
-  auto reply = replied.get_future();
-  invoke_definition(host.context(), row, std::move(arguments),
-                    [&replied](ReplyEnvelope envelope) { replied.set_value(std::move(envelope).into_string()); });
-  return reply.get();
-}
-
 TEST(InvokeHandler, NamesMatchByteForByte) {
   TestHost host;
   for (const char* name : {"Load_data", "load_data ", "LOAD_DATA", "load", "", "backup_select_auto_folder2"}) {
     bool answered = false;
-    EXPECT_FALSE(invoke_handler(host.context(), name, Json::object(), [&](std::string_view) { answered = true; })) << name;
+    EXPECT_FALSE(invoke_handler(host.context(), name, Json::object(), [&](ReplyEnvelope) { answered = true; })) << name;
     EXPECT_FALSE(answered) << "an unknown command is not answered by the handler: " << name;
   }
   EXPECT_EQ(run_command(host.context(), "Load_data", Json::object()),
@@ -263,9 +256,9 @@ TEST(InvokeHandler, TaskRunsOnItsOwnThreadWhileMainThreadCommandsAreAnswered) {
   auto task_reply = replied.get_future();
   const auto caller = std::this_thread::get_id();
   std::thread::id replier;
-  invoke_definition(host.context(), asking, Json::object(), [&](std::string_view envelope) {
+  invoke_definition(host.context(), asking, Json::object(), [&](ReplyEnvelope envelope) {
     replier = std::this_thread::get_id();
-    replied.set_value(std::string(envelope));
+    replied.set_value(std::move(envelope).into_string());
   });
   host.dialogs().wait_until_held(1);
   // The dialog is open; main-thread commands keep being answered meanwhile.
