@@ -9,6 +9,7 @@
 
 namespace keyfold {
 
+// The window's dispatcher answers a stopped command in the same words (command_reply.h).
 inline constexpr std::string_view out_of_memory_message = "Keyfold ran out of memory before finishing the request.";
 // A library's exception text names its internals, not what went wrong for the caller.
 inline constexpr std::string_view stopped_unexpectedly_message = "The request stopped unexpectedly.";
