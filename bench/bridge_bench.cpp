@@ -37,7 +37,7 @@ void BM_EchoPdfBytesThroughTheBridge(benchmark::State& state) {
     Result<BridgeMessage> read = read_bridge_message(message);
     std::string envelope;
     invoke_definition(context, echo_row, std::move(read.value().arguments),
-                      [&](std::string_view reply) { envelope = reply; });
+                      [&](ReplyEnvelope reply) { envelope = std::move(reply).into_string(); });
     benchmark::DoNotOptimize(envelope);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));
@@ -51,7 +51,7 @@ void BM_EchoThroughAJsonValuePerByte(benchmark::State& state) {
     Result<Json> parsed = parse_json(message);
     std::string envelope;
     invoke_definition(context, echo_row, std::move(parsed.value()["args"]),
-                      [&](std::string_view reply) { envelope = reply; });
+                      [&](ReplyEnvelope reply) { envelope = std::move(reply).into_string(); });
     benchmark::DoNotOptimize(envelope);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * message.size()));

@@ -1,7 +1,8 @@
 // The assistant's restore of a backup folder beside its inspection of the same folder, on
-// notebooks of 10,000 and of 100,000 reservations (--benchmark_filter=/10000$ for the first). A restore
-// builds the current archive, validates the folder, writes the safety file and replaces the
-// data; an inspection validates the folder, builds the current archive and counts the rows.
+// notebooks of 10,000 and of 100,000 reservations (--benchmark_filter=/10000/ for the first:
+// the names go on with /iterations:N/real_time). A restore builds the current archive,
+// validates the folder, writes the safety file and replaces the data; an inspection validates
+// the folder, builds the current archive and counts the rows.
 // Goal: restore_per_inspect (the restore's time over the inspection's, both measured in the
 // same iterations) at most 1.25 at 10,000 reservations.
 

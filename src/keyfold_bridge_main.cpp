@@ -24,10 +24,12 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,7 @@
 #include "lib/bridge/command_reply.h"
 #include "lib/bridge/command_table.h"
 #include "lib/bridge/invoke_handler.h"
+#include "lib/bridge/reply_envelope.h"
 #include "lib/host/launcher.h"
 #include "lib/host/scripted_dialogs.h"
 #include "lib/host/setup_app.h"
@@ -94,24 +97,17 @@ class LineReader {
 
 class ReplyWriter {
  public:
-  void write(std::string_view line) {
+  // One line: an envelope ({"ok":...}) with `added` (members, each led by a comma) before its
+  // closing brace. Written in pieces: the envelope, tens of megabytes for some commands, is
+  // neither copied nor grown, and writing asks for no memory.
+  void write(std::string_view envelope, std::initializer_list<std::string_view> added = {}) {
     std::lock_guard lock(mutex_);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-  }
-
-  // An envelope with the request's id (already JSON text) added, written in pieces: for a reply
-  // whose extended line could not be built (out of memory).
-  void write_with_id(std::string_view envelope, const std::optional<std::string>& id_json) {
-    std::lock_guard lock(mutex_);
-    if (id_json) {
-      std::fwrite(envelope.data(), 1, envelope.size() - 1, stdout);  // without its closing brace
-      std::fputs(",\"id\":", stdout);
-      std::fwrite(id_json->data(), 1, id_json->size(), stdout);
-      std::fputc('}', stdout);
-    } else {
+    if (added.size() == 0) {
       std::fwrite(envelope.data(), 1, envelope.size(), stdout);
+    } else {
+      std::fwrite(envelope.data(), 1, envelope.size() - 1, stdout);
+      for (const std::string_view piece : added) std::fwrite(piece.data(), 1, piece.size(), stdout);
+      std::fputc('}', stdout);
     }
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -164,18 +160,15 @@ std::string launches_to_json(const std::vector<RecordingLauncher::Launch>& launc
   return list + ']';
 }
 
-// Adds the bridge's own keys to an envelope the dispatcher produced ({"ok":...}).
-std::string extend_envelope(std::string_view reply, const std::optional<std::string>& id_json,
-                            const std::vector<ShownDialog>& shown,
-                            const std::vector<RecordingLauncher::Launch>& launches) {
-  std::string envelope(reply);
-  if (!id_json && shown.empty() && launches.empty()) return envelope;
-  envelope.pop_back();  // the closing brace
-  if (id_json) envelope += ",\"id\":" + *id_json;
-  if (!shown.empty()) envelope += ",\"shown\":" + shown_to_json(shown);
-  if (!launches.empty()) envelope += ",\"launched\":" + launches_to_json(launches);
-  envelope += '}';
-  return envelope;
+// The bridge's own members for a reply, each led by a comma: the request's id and what the
+// command showed and launched, those it has.
+std::string bridge_members(const std::optional<std::string>& id_json, const std::vector<ShownDialog>& shown = {},
+                           const std::vector<RecordingLauncher::Launch>& launches = {}) {
+  std::string members;
+  if (id_json) members += ",\"id\":" + *id_json;
+  if (!shown.empty()) members += ",\"shown\":" + shown_to_json(shown);
+  if (!launches.empty()) members += ",\"launched\":" + launches_to_json(launches);
+  return members;
 }
 
 Result<DialogAnswer> read_dialog_answer(const Json& value) {
@@ -214,7 +207,7 @@ class Bridge {
     try {
       handle_line_unguarded(line);
     } catch (...) {
-      writer_.write(prepared_failure_envelope());
+      writer_.write(prepared_failure_envelope().text());
     }
   }
 
@@ -227,14 +220,14 @@ class Bridge {
     if (auto found = request.find("id"); found != request.end()) id = write_json(*found);
 
     if (auto found = request.find("dialogs"); found != request.end()) {
-      return writer_.write(extend_envelope(queue_dialogs(*found), id, {}, {}));
+      return writer_.write(queue_dialogs(*found), {bridge_members(id)});
     }
     if (auto found = request.find("launcherFailure"); found != request.end()) {
-      return writer_.write(extend_envelope(set_launcher_failure(*found), id, {}, {}));
+      return writer_.write(set_launcher_failure(*found), {bridge_members(id)});
     }
     auto command = request.find("cmd");
     if (command == request.end() || !command->is_string()) {
-      return writer_.write(extend_envelope(encode_failure("A request names its command under \"cmd\"."), id, {}, {}));
+      return writer_.write(encode_failure("A request names its command under \"cmd\"."), {bridge_members(id)});
     }
     const std::string name = command->get<std::string>();
     dispatch(name, std::move(parsed.value().arguments), id);
@@ -275,16 +268,21 @@ class Bridge {
     const bool awaited = row != nullptr && row->runs == CommandRuns::task && !id;
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    ReplyCallback reply = [this, id, dialogs, launcher, done](std::string_view envelope) {
+    ReplyCallback reply = [this, id, dialogs, launcher, done](ReplyEnvelope envelope) {
       try {
-        writer_.write(extend_envelope(envelope, id, dialogs->shown(), launcher->launches()));
+        writer_.write(envelope.text(), {bridge_members(id, dialogs->shown(), launcher->launches())});
       } catch (...) {
-        writer_.write_with_id(envelope, id);
+        // Out of memory listing the members: the envelope with its id, which needs none.
+        if (id) {
+          writer_.write(envelope.text(), {",\"id\":", *id});
+        } else {
+          writer_.write(envelope.text());
+        }
       }
       done->set_value();
     };
     if (!invoke_handler(context, name, std::move(arguments), std::move(reply))) {
-      writer_.write(extend_envelope(encode_failure(facility_texts::command_not_found(name)), id, {}, {}));
+      writer_.write(encode_failure(facility_texts::command_not_found(name)), {bridge_members(id)});
       return;
     }
     if (awaited) finished.wait();

@@ -89,12 +89,6 @@ std::string command_argument_invalid(std::string_view command, std::string_view 
   return text;
 }
 
-std::string command_stopped(std::string_view command, std::string_view reason) {
-  std::string text = "Command " + quoted(command) + " stopped unexpectedly: ";
-  text += reason;
-  return text;
-}
-
 std::string command_task_not_started(std::string_view command, std::string_view reason) {
   std::string text = "Command " + quoted(command) + " could not start: ";
   text += reason;

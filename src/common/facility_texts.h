@@ -74,8 +74,6 @@ std::string command_state_not_registered(std::string_view command, std::string_v
 std::string command_argument_missing(std::string_view command, std::string_view key);
 // "Invalid argument `id` of command `pricing_delete`: " + the reader's description.
 std::string command_argument_invalid(std::string_view command, std::string_view key, std::string_view description);
-// "Command `load_data` stopped unexpectedly: " + reason.
-std::string command_stopped(std::string_view command, std::string_view reason);
 // "Command `export_pdf` could not start: " + the operating system's text.
 std::string command_task_not_started(std::string_view command, std::string_view reason);
 

@@ -49,7 +49,7 @@ class TestShellHost final : public ShellHost {
     return success();
   }
 
-  void handle_message(std::string message_json, std::function<void(std::string_view)> reply) override {
+  void handle_message(std::string message_json, ReplyCallback reply) override {
     Result<Json> message = parse_json(message_json);
     const std::string name = message.ok() && message->is_object() ? message->value("cmd", "") : "";
     if (name.rfind("test_", 0) != 0) return handle_bridge_message(context_, message_json, std::move(reply));
@@ -89,7 +89,7 @@ class TestShellHost final : public ShellHost {
   std::optional<ServedAsset> serve(std::string_view path) override { return serve_app_asset(app_, path); }
 
   // A task shows one real dialog; its reply is the answer (a path, null, true or false).
-  void open_dialog(const Json& arguments, std::function<void(std::string_view)> reply) {
+  void open_dialog(const Json& arguments, ReplyCallback reply) {
     const std::string kind = arguments.value("kind", "");
     auto dialogs = services_.dialogs;
     auto status = tasks_.start([kind, dialogs, reply] {

@@ -124,7 +124,7 @@ class WindowProbe final : public ShellHost {
     return success();
   }
 
-  void handle_message(std::string message_json, std::function<void(std::string_view)> reply) override {
+  void handle_message(std::string message_json, ReplyCallback reply) override {
     desktop_.handle_message(std::move(message_json), std::move(reply));
   }
 

@@ -56,13 +56,36 @@ TestHost::~TestHost() {
   tasks_.wait_until_idle();
 }
 
-std::string TestHost::call_text(const std::string& name, Json arguments) {
+namespace {
+
+// Hands `start` a callback that keeps the envelope, then waits for it; "not handled" when
+// `start` answers false.
+template <class Start>
+std::string await_envelope(Start&& start) {
   std::promise<std::string> replied;
   std::future<std::string> reply = replied.get_future();
-  const bool handled = invoke_handler(context_, name, std::move(arguments),
-                                      [&replied](std::string_view envelope) { replied.set_value(std::string(envelope)); });
-  if (!handled) return "not handled";
+  if (!start([&replied](ReplyEnvelope envelope) { replied.set_value(std::move(envelope).into_string()); })) {
+    return "not handled";
+  }
   return reply.get();
+}
+
+}  // namespace
+
+std::string TestHost::call_text(const std::string& name, Json arguments) {
+  return await_envelope(
+      [&](ReplyCallback reply) { return invoke_handler(context_, name, std::move(arguments), std::move(reply)); });
+}
+
+std::string dispatch(TestHost& host, const CommandDefinition& row, BridgeArguments arguments) {
+  return await_envelope([&](ReplyCallback reply) {
+    invoke_definition(host.context(), row, std::move(arguments), std::move(reply));
+    return true;
+  });
+}
+
+std::string dispatch(TestHost& host, const CommandDefinition& row, Json arguments) {
+  return dispatch(host, row, BridgeArguments{std::move(arguments), {}});
 }
 
 Json TestHost::call(const std::string& name, Json arguments) {

@@ -11,6 +11,7 @@
 
 #include "common/json.h"
 #include "common/sqlite.h"
+#include "lib/bridge/bridge_arguments.h"
 #include "lib/bridge/command_call.h"
 #include "lib/host/database_state.h"
 #include "lib/host/launcher.h"
@@ -18,6 +19,10 @@
 #include "lib/bridge/task_runner.h"
 #include "support/database_unchanged.h"
 #include "support/scratch_folder.h"
+
+namespace keyfold {
+struct CommandDefinition;
+}
 
 namespace keyfold::testing {
 
@@ -58,6 +63,11 @@ class TestHost {
   TaskRunner tasks_;
   CommandContext context_;
 };
+
+// Dispatches one given row (a test's own) and waits for its envelope, as call_text does.
+std::string dispatch(TestHost& host, const CommandDefinition& row, Json arguments);
+// The same for arguments read by read_bridge_message.
+std::string dispatch(TestHost& host, const CommandDefinition& row, BridgeArguments arguments);
 
 // A connected state on a private in-memory database, named "/data/keyfold.sqlite".
 std::shared_ptr<DatabaseState> memory_state();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-#include <string>
 #include <string_view>
 
 #include "lib/bridge/command_call.h"
+#include "lib/bridge/reply_envelope.h"
 
 namespace keyfold {
 
@@ -13,6 +12,6 @@ namespace keyfold {
 // that is not such an object, a command that is not found). `reply` is called exactly once,
 // for a task command from its worker thread, whatever runs out meanwhile.
 void handle_bridge_message(const CommandContext& context, std::string_view message_json,
-                           std::function<void(std::string_view)> reply) noexcept;
+                           ReplyCallback reply) noexcept;
 
 }  // namespace keyfold

@@ -78,7 +78,7 @@ std::string encode_success(const ReplyValue& value) {
 }
 
 std::string encode_failure(std::string_view message) {
-  std::string envelope = "{\"ok\":false,\"error\":";
+  std::string envelope(failure_envelope_head);
   // A facility's text may quote bytes that are no UTF-8 (SQLite naming a damaged schema's
   // column): the answer stays readable JSON.
   append_json_string(envelope, to_display_text(message));
@@ -86,13 +86,13 @@ std::string encode_failure(std::string_view message) {
   return envelope;
 }
 
-std::string_view prepared_failure_envelope() noexcept {
+ReplyEnvelope prepared_failure_envelope() noexcept {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    return out_of_memory_envelope;
+    return ReplyEnvelope::prepared(out_of_memory_envelope);
   } catch (...) {
-    return stopped_envelope;
+    return ReplyEnvelope::prepared(stopped_envelope);
   }
 }
 

@@ -46,9 +46,9 @@ std::string run_row(const CommandContext& context, const CommandDefinition& row,
 
 // Hands the envelope over; a host's callback does not throw, and should one do so anyway there
 // is no one left to answer.
-void deliver(const ReplyCallback& reply, std::string_view envelope) noexcept {
+void deliver(const ReplyCallback& reply, ReplyEnvelope envelope) noexcept {
   try {
-    reply(envelope);
+    reply(std::move(envelope));
   } catch (...) {
   }
 }
@@ -59,15 +59,13 @@ void deliver(const ReplyCallback& reply, std::string_view envelope) noexcept {
 // rolled back what the body had begun by then.
 template <class Build>
 void answer(const ReplyCallback& reply, Build&& build) noexcept {
-  std::string_view failure;
+  ReplyEnvelope envelope;
   try {
-    const std::string envelope = build();
-    deliver(reply, envelope);
-    return;
+    envelope = build();
   } catch (...) {
-    failure = prepared_failure_envelope();
+    envelope = prepared_failure_envelope();
   }
-  deliver(reply, failure);
+  deliver(reply, std::move(envelope));
 }
 
 void answer_row(const CommandContext& context, const CommandDefinition& row, BridgeArguments& arguments,
@@ -82,7 +80,7 @@ std::string run_command(const CommandContext& context, std::string_view name, co
   if (row == nullptr) return encode_failure(facility_texts::command_not_found(name));
   BridgeArguments read{arguments, {}};
   std::string envelope;
-  answer_row(context, *row, read, [&](std::string_view text) { envelope = text; });
+  answer_row(context, *row, read, [&](ReplyEnvelope reply) { envelope = std::move(reply).into_string(); });
   return envelope;
 }
 

@@ -1,20 +1,19 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "common/json.h"
 #include "lib/bridge/bridge_arguments.h"
 #include "lib/bridge/command_call.h"
+#include "lib/bridge/reply_envelope.h"
 
 namespace keyfold {
 
-// Receives one reply envelope, exactly once per handled request; the text lives for the call
-// only. For a task command it is called on the task's thread: the host moves it to its main
-// thread where it needs to. It must not throw: a host that cannot pass the envelope on as it
-// is (out of memory) answers with what it has prepared.
-using ReplyCallback = std::function<void(std::string_view envelope)>;
+// The ReplyCallback (reply_envelope.h) receives one envelope, exactly once per handled request,
+// and keeps it, if it needs to, by moving it: that asks for no memory. For a task command it is
+// called on the task's thread: the host moves it to its main thread where it needs to. It must
+// not throw; should it do so anyway, the exception is swallowed, as nobody is left to answer.
 
 // The command bridge's one handler. Matches `name` byte for byte against the command table;
 // an unknown name is not handled (false) and not answered: the host rejects it with
@@ -23,7 +22,7 @@ using ReplyCallback = std::function<void(std::string_view envelope)>;
 // (anything else counts as an object without keys); keys a command does not read are ignored,
 // and a key "database" never reaches a body.
 // Whatever runs out or throws, the command is answered: a command that stops with an exception
-// answers one of the prepared failure envelopes (command_reply.h), built without memory.
+// answers one of the prepared failure envelopes (command_reply.h), handed over without memory.
 bool invoke_handler(const CommandContext& context, std::string_view name, Json arguments, ReplyCallback reply);
 // The same for arguments read by `read_bridge_message`, byte arrays already taken out.
 bool invoke_handler(const CommandContext& context, std::string_view name, BridgeArguments arguments,

@@ -20,7 +20,7 @@ Status DesktopHost::setup(Services services) {
   return success();
 }
 
-void DesktopHost::handle_message(std::string message_json, std::function<void(std::string_view)> reply) {
+void DesktopHost::handle_message(std::string message_json, ReplyCallback reply) {
   handle_bridge_message(context_, message_json, std::move(reply));
 }
 

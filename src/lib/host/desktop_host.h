@@ -21,7 +21,7 @@ class DesktopHost final : public ShellHost {
   DesktopHost(const AppContext& app, EnvironmentLookup environment);
 
   Status setup(Services services) override;
-  void handle_message(std::string message_json, std::function<void(std::string_view)> reply) override;
+  void handle_message(std::string message_json, ReplyCallback reply) override;
   std::optional<ServedAsset> serve(std::string_view path) override;
 
   const CommandContext& context() const { return context_; }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "lib/bridge/reply_envelope.h"
 #include "lib/host/dialogs.h"
 #include "lib/host/launcher.h"
 
@@ -67,8 +68,8 @@ class ShellHost {
   virtual Status setup(Services services) = 0;
   // One message the app's own page posted to the bridge, as JSON text. `reply` takes the reply
   // envelope exactly once, whatever runs out; it may be called on any thread (the shell moves it
-  // to the main thread), and the text lives for the call only.
-  virtual void handle_message(std::string message_json, std::function<void(std::string_view)> reply) = 0;
+  // to the main thread).
+  virtual void handle_message(std::string message_json, ReplyCallback reply) = 0;
   // The asset at `path` ("/index.html"), decompressed, or none.
   virtual std::optional<ServedAsset> serve(std::string_view path) = 0;
 };

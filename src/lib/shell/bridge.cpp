@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/escaped_exception.h"
+#include "lib/bridge/reply_envelope.h"
 #include "lib/shell/main_thread.h"
 
 namespace keyfold::shell {
@@ -18,13 +19,11 @@ struct BridgeState {
 };
 
 // One page call on its way to its answer. Allocated when the message arrives, so that the
-// answer itself needs no memory of ours: when the envelope cannot be copied (out of memory), the
-// call is rejected with a prepared text instead.
+// answer itself needs no memory of ours: the envelope is moved in, whichever kind it is.
 struct PendingReply {
   WebKitScriptMessageReply* reply;
   JSCContext* context;
-  std::string envelope;
-  bool out_of_memory = false;
+  ReplyEnvelope envelope;
 };
 
 // Answers the page on the main thread, then lets go of the reply and the script context. The
@@ -32,12 +31,10 @@ struct PendingReply {
 // bytes would otherwise cross into the page as a script value per byte.
 gboolean deliver(gpointer data) {
   auto* pending = static_cast<PendingReply*>(data);
-  JSCValue* value = pending->out_of_memory ? nullptr : jsc_value_new_string(pending->context, pending->envelope.c_str());
+  JSCValue* value = jsc_value_new_string(pending->context, pending->envelope.c_str());
   if (value != nullptr) {
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
-  } else if (pending->out_of_memory) {
-    webkit_script_message_reply_return_error_message(pending->reply, out_of_memory_message.data());
   } else {
     webkit_script_message_reply_return_error_message(pending->reply, "The reply could not be read.");
   }
@@ -49,12 +46,8 @@ gboolean deliver(gpointer data) {
 
 // The dispatcher's reply callback: any thread, never throws. GLib's own allocations abort the
 // process when memory runs out, as GLib does everywhere; ours are done by then.
-void answer(PendingReply* pending, std::string_view envelope) noexcept {
-  try {
-    pending->envelope.assign(envelope);
-  } catch (...) {
-    pending->out_of_memory = true;
-  }
+void answer(PendingReply* pending, ReplyEnvelope envelope) noexcept {
+  pending->envelope = std::move(envelope);
   if (on_main_thread()) {
     deliver(pending);
   } else {
@@ -80,7 +73,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     const std::unique_ptr<char, GFreeText> json(jsc_value_is_string(message) ? jsc_value_to_string(message)
                                                                              : jsc_value_to_json(message, 0));
     text = json != nullptr ? json.get() : "null";
-    pending = new PendingReply{reply, nullptr, std::string()};
+    pending = new PendingReply{reply, nullptr, ReplyEnvelope()};
   } catch (...) {
     // Nothing may cross into GLib: out of memory before the command was handed over.
     webkit_script_message_reply_return_error_message(reply, out_of_memory_message.data());
@@ -91,7 +84,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // The callback holds one pointer, which std::function keeps without allocating. The host
   // answers every message it is handed; nothing it throws may cross into GLib.
   try {
-    state->host->handle_message(std::move(text), [pending](std::string_view envelope) { answer(pending, envelope); });
+    state->host->handle_message(std::move(text),
+                                [pending](ReplyEnvelope envelope) { answer(pending, std::move(envelope)); });
   } catch (...) {
   }
   return TRUE;

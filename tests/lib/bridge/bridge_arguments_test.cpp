@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "lib/bridge/command_table.h"
-#include "lib/bridge/invoke_handler.h"
 #include "lib/lib_support.h"
 
 namespace keyfold {
 namespace {
 
+using testing::dispatch;
 using testing::parse;
 using testing::TestHost;
 
@@ -18,15 +16,6 @@ Result<ReplyValue> echo_bytes(const CommandCall& call) { return reply_bytes(call
 Result<ReplyValue> echo_text(const CommandCall& call) { return reply_text(call.arguments().text("b")); }
 Result<ReplyValue> echo_count(const CommandCall& call) {
   return reply_integer(static_cast<std::int64_t>(call.arguments().rates("b").size()));
-}
-
-template <class Arguments>
-std::string dispatch(TestHost& host, const CommandDefinition& row, Arguments arguments) {
-  std::promise<std::string> replied;
-  auto reply = replied.get_future();
-  invoke_definition(host.context(), row, std::move(arguments),
-                    [&replied](std::string_view envelope) { replied.set_value(std::string(envelope)); });
-  return reply.get();
 }
 
 TEST(BridgeArguments, TakesOutOnlyArraysOfBytesDirectlyUnderArgs) {

@@ -14,6 +14,7 @@
 namespace keyfold {
 namespace {
 
+using testing::dispatch;
 using testing::error_of;
 using testing::memory_state;
 using testing::parse;
@@ -53,19 +54,11 @@ Result<ReplyValue> ask_for_folder(const CommandCall& call) {
       }());
 }
 
-std::string dispatch(TestHost& host, const CommandDefinition& row, Json arguments) {
-  std::promise<std::string> replied;
-  auto reply = replied.get_future();
-  invoke_definition(host.context(), row, std::move(arguments),
-                    [&replied](std::string_view envelope) { replied.set_value(std::string(envelope)); });
-  return reply.get();
-}
-
 TEST(InvokeHandler, NamesMatchByteForByte) {
   TestHost host;
   for (const char* name : {"Load_data", "load_data ", "LOAD_DATA", "load", "", "backup_select_auto_folder2"}) {
     bool answered = false;
-    EXPECT_FALSE(invoke_handler(host.context(), name, Json::object(), [&](std::string_view) { answered = true; })) << name;
+    EXPECT_FALSE(invoke_handler(host.context(), name, Json::object(), [&](ReplyEnvelope) { answered = true; })) << name;
     EXPECT_FALSE(answered) << "an unknown command is not answered by the handler: " << name;
   }
   EXPECT_EQ(run_command(host.context(), "Load_data", Json::object()),
@@ -227,8 +220,8 @@ TEST(InvokeHandler, BodyFailureIsTheRejectionTextUnchanged) {
 
 TEST(InvokeHandler, ExceptionInABodyIsAnsweredWithItsPreparedReplyOnEitherThread) {
   // The prepared replies are the envelopes that encoding their texts would give.
-  EXPECT_EQ(out_of_memory_envelope, encode_failure("Keyfold ran out of memory before finishing the request."));
-  EXPECT_EQ(stopped_envelope, encode_failure("The request stopped unexpectedly."));
+  EXPECT_EQ(out_of_memory_envelope, encode_failure(out_of_memory_message));
+  EXPECT_EQ(stopped_envelope, encode_failure(stopped_unexpectedly_message));
 
   static const CommandDefinition rows[] = {
       {"throwing", false, {}, CommandRuns::main_thread, throw_in_body},
@@ -239,8 +232,17 @@ TEST(InvokeHandler, ExceptionInABodyIsAnsweredWithItsPreparedReplyOnEitherThread
   TestHost host(memory_state());
   for (const CommandDefinition& row : rows) {
     SCOPED_TRACE(std::string(row.name) + (row.runs == CommandRuns::task ? " (task)" : ""));
+    std::promise<ReplyEnvelope> replied;
+    auto reply = replied.get_future();
+    invoke_definition(host.context(), row, Json::object(),
+                      [&replied](ReplyEnvelope envelope) { replied.set_value(std::move(envelope)); });
+    const ReplyEnvelope envelope = reply.get();
+    const std::string_view prepared = row.takes_state ? out_of_memory_envelope : stopped_envelope;
     // A library's text (what()) names its internals: it is never shown.
-    EXPECT_EQ(dispatch(host, row, Json::object()), row.takes_state ? out_of_memory_envelope : stopped_envelope);
+    EXPECT_EQ(envelope.text(), prepared);
+    // The static text itself, NUL-terminated: handing it over asked for no memory.
+    EXPECT_EQ(static_cast<const void*>(envelope.c_str()), static_cast<const void*>(prepared.data()));
+    EXPECT_EQ(envelope.c_str()[prepared.size()], '\0');
   }
 }
 
@@ -254,9 +256,9 @@ TEST(InvokeHandler, TaskRunsOnItsOwnThreadWhileMainThreadCommandsAreAnswered) {
   auto task_reply = replied.get_future();
   const auto caller = std::this_thread::get_id();
   std::thread::id replier;
-  invoke_definition(host.context(), asking, Json::object(), [&](std::string_view envelope) {
+  invoke_definition(host.context(), asking, Json::object(), [&](ReplyEnvelope envelope) {
     replier = std::this_thread::get_id();
-    replied.set_value(std::string(envelope));
+    replied.set_value(std::move(envelope).into_string());
   });
   host.dialogs().wait_until_held(1);
   // The dialog is open; main-thread commands keep being answered meanwhile.
