@@ -28,8 +28,6 @@ class ReplyEnvelope {
   std::string_view text() const noexcept { return is_prepared() ? prepared_ : std::string_view(built_); }
   // The text followed by a NUL, for C APIs.
   const char* c_str() const noexcept { return is_prepared() ? prepared_.data() : built_.c_str(); }
-  // A callback that only reads the text may take it as a view; it lives for the call.
-  operator std::string_view() const noexcept { return text(); }
 
   // The text as a string of its own: a built envelope moves out, prepared text is copied.
   std::string into_string() && { return is_prepared() ? std::string(prepared_) : std::move(built_); }

@@ -129,7 +129,7 @@ TEST_F(BackupCommandsTest, TheLockIsFreeWhileTheSaveDialogIsOpen) {
   std::promise<std::string> replied;
   auto reply = replied.get_future();
   ASSERT_TRUE(invoke_handler(host.context(), "backup_export", Json::object(),
-                             [&](std::string_view envelope) { replied.set_value(std::string(envelope)); }));
+                             [&](ReplyEnvelope envelope) { replied.set_value(std::move(envelope).into_string()); }));
   host.dialogs().wait_until_held(1);
   EXPECT_TRUE(lock_is_free());
   host.dialogs().queue_answer(scratch_ / "late.zip");
@@ -246,7 +246,7 @@ TEST_F(BackupCommandsTest, AFolderChangedWhileTheQuestionIsOpenIsValidatedAgain)
   std::promise<std::string> replied;
   auto reply = replied.get_future();
   ASSERT_TRUE(invoke_handler(host.context(), "backup_restore", Json::object(),
-                             [&](std::string_view envelope) { replied.set_value(std::string(envelope)); }));
+                             [&](ReplyEnvelope envelope) { replied.set_value(std::move(envelope).into_string()); }));
   host.dialogs().wait_until_held(1);
   // The lock is free while the question is open; meanwhile the folder is damaged.
   EXPECT_TRUE(lock_is_free());

@@ -121,7 +121,7 @@ TEST(ExportPdf, OtherCommandsAreAnsweredWhileTheDialogIsOpen) {
   std::promise<std::string> exported;
   std::future<std::string> export_reply = exported.get_future();
   ASSERT_TRUE(invoke_handler(host.context(), "export_pdf", export_arguments("%PDF-1.7", "voucher-3.pdf"),
-                             [&exported](std::string_view envelope) { exported.set_value(std::string(envelope)); }));
+                             [&exported](ReplyEnvelope envelope) { exported.set_value(std::move(envelope).into_string()); }));
   host.dialogs().wait_until_held(1);
 
   // The dialog is open on the task's thread; the main thread keeps answering.
