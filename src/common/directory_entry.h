@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "common/file_descriptor.h"
 #include "common/result.h"
