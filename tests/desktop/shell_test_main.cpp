@@ -121,7 +121,9 @@ class TestShellHost final : public ShellHost {
     }
     g_list_free(windows);
     if (dialog == nullptr) return encode_failure("No dialog is open.");
-    if (action == "type") {
+    if (action == "look") {
+      // Nothing done: which kind of dialog stands on top.
+    } else if (action == "type") {
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
       gtk_file_chooser_set_current_folder(chooser, arguments.value("folder", "").c_str());
       gtk_file_chooser_set_current_name(chooser, arguments.value("name", "").c_str());

@@ -84,31 +84,33 @@ async function second_phase() {
   await invoke('test_close');
 }
 
-// Acts on the open dialog, retrying until it has appeared.
-async function answer(action, extra = {}) {
-  for (let attempt = 0; ; attempt += 1) {
-    const acted = await outcome(invoke('test_answer_dialog', { action, ...extra }));
-    if ('resolved' in acted || attempt >= 50) return acted;
+// Acts on the open dialog once one of `kind` ('chooser' or 'message') stands on top. Under load a
+// dialog, the question before a file is replaced above all, can take a while to appear or to go.
+async function answer(action, extra = {}, kind = 'chooser') {
+  for (let attempt = 0; attempt < 200; attempt += 1) {
+    if ((await outcome(invoke('test_answer_dialog', { action: 'look' }))).resolved === kind) break;
     await pause(100);
   }
+  return await outcome(invoke('test_answer_dialog', { action, ...extra }));
 }
 
 async function dialog_phase() {
   const folder = await invoke('test_folder');
   const save_with = async (steps) => {
     const pending = invoke('test_open_dialog', { kind: 'save' });
-    for (const [action, extra] of steps) {
-      await answer(action, extra);
+    for (const [action, extra, kind] of steps) {
+      await answer(action, extra, kind);
       await pause(200);
     }
     return await pending;
   };
-  await report('save_adds_extension', await save_with([['type', { folder, name: 'report' }], ['accept']]));
-  await report('save_keeps_extension', await save_with([['type', { folder, name: 'Report.PDF' }], ['accept']]));
+  const typed = (name) => ['type', { folder, name }];
+  await report('save_adds_extension', await save_with([typed('report'), ['accept']]));
+  await report('save_keeps_extension', await save_with([typed('Report.PDF'), ['accept']]));
   await invoke('test_touch', { name: 'existing.pdf' });
   await report('save_replace_declined', await save_with([
-    ['type', { folder, name: 'existing' }], ['accept'], ['cancel'], ['escape']]));
-  await report('save_replace_confirmed', await save_with([['type', { folder, name: 'existing' }], ['accept'], ['accept']]));
+    typed('existing'), ['accept'], ['cancel', {}, 'message'], ['escape']]));
+  await report('save_replace_confirmed', await save_with([typed('existing'), ['accept'], ['accept', {}, 'message']]));
   await report('save_cancelled', await save_with([['cancel']]));
   await report('save_hidden', await save_with([['hide']]));
 
@@ -123,8 +125,8 @@ async function dialog_phase() {
 
   for (const action of ['accept', 'cancel', 'escape', 'hide']) {
     const box = invoke('test_open_dialog', { kind: 'message' });
-    if (action === 'accept') await report('message_icon', (await answer('icon')).resolved);
-    await answer(action);
+    if (action === 'accept') await report('message_icon', (await answer('icon', {}, 'message')).resolved);
+    await answer(action, {}, 'message');
     await report(`message_${action}`, await box);
   }
   await report('done', true);
