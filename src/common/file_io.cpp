@@ -41,13 +41,19 @@ Result<std::uint64_t> checked_size(const std::filesystem::path& path) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+// Flushes the folder `folder` (relative to the folder descriptor `base`, or AT_FDCWD). Best
+// effort: some file systems cannot flush a folder.
+void flush_folder(int base, const char* folder) {
+  FileDescriptor directory(::openat(base, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.get() >= 0) fsync_retrying(directory.get());
+}
+
 // Flushes the folder that holds a new file, so that the file's name survives a power loss as
 // its content does. Best effort: some file systems cannot flush a folder, and the file itself
 // is on disk already.
 void flush_folder_entry(const std::filesystem::path& path) {
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() >= 0) fsync_retrying(directory.get());
+  flush_folder(AT_FDCWD, folder.c_str());
 }
 
 // A name for the file being written that no reader takes for the finished one: hidden, and
@@ -116,12 +122,6 @@ Status write_in_place(const DirectoryEntry& target, std::string_view bytes) {
   if (failure == 0) failure = close_failure;
   if (failure != 0) return os_failure(failure);
   return success();
-}
-
-// flush_folder_entry for a folder held open.
-void flush_folder(int folder) {
-  FileDescriptor directory(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() >= 0) fsync_retrying(directory.get());
 }
 
 // Creates a new, empty temporary file in the folder of `target`, named after it (`name` is set):
@@ -211,23 +211,21 @@ Status replace_file_whole(const std::filesystem::path& path, std::string_view by
   // The entry that opening the path would write: a final link is followed to the file it names.
   KF_ASSIGN(const DirectoryEntry target, resolve_directory_entry(path));
   const auto checked = [&] { return check ? check(target) : success(); };
+  const auto checked_in_place = [&]() -> Status {
+    KF_TRY(checked());
+    return write_in_place(target, bytes);
+  };
   struct stat existing {};
   const bool exists = ::fstatat(target.folder(), target.name().c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   // A folder, a device or a FIFO is never replaced by a file: it is opened and written as before.
-  if (exists && !S_ISREG(existing.st_mode)) {
-    KF_TRY(checked());
-    return write_in_place(target, bytes);
-  }
+  if (exists && !S_ISREG(existing.st_mode)) return checked_in_place();
   // A file its owner made read-only stays so, with the answer that opening it gives.
   if (exists && ::faccessat(target.folder(), target.name().c_str(), W_OK, AT_EACCESS) != 0) return os_failure(errno);
 
   std::string temporary;
   const int fd = create_temporary_beside(target, exists ? 0600 : 0666, temporary);
   // A folder that takes no new file, around a file that may be written: written in place.
-  if (fd < 0 && exists && (-fd == EACCES || -fd == EPERM)) {
-    KF_TRY(checked());
-    return write_in_place(target, bytes);
-  }
+  if (fd < 0 && exists && (-fd == EACCES || -fd == EPERM)) return checked_in_place();
   if (fd < 0) return os_failure(-fd);
   FileDescriptor file(fd);
   if (const int failure = fill_file(file, exists ? &existing : nullptr, bytes); failure != 0) {
@@ -244,10 +242,10 @@ Status replace_file_whole(const std::filesystem::path& path, std::string_view by
     const int failure = errno;
     ::unlinkat(target.folder(), temporary.c_str(), 0);
     // A sticky folder lets only a file's owner replace it; the file may still be writable.
-    if (exists && (failure == EACCES || failure == EPERM)) return write_in_place(target, bytes);
+    if (exists && (failure == EACCES || failure == EPERM)) return checked_in_place();
     return os_failure(failure);
   }
-  flush_folder(target.folder());
+  flush_folder(target.folder(), ".");
   return success();
 }
 
